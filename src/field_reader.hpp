@@ -1,0 +1,46 @@
+// The input stream of the dialogue: reads one integer field at a time from
+// its channel, passing the tied output on first so that a prompt is seen
+// before the program waits. Its failed state is sticky: once a field could not
+// be read, every later read does nothing at all and leaves its field as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "input_channel.hpp"
+#include "number_syntax.hpp"
+
+namespace vendrel {
+
+// Tied is anything with `void flush()`.
+template <class Source, class Tied>
+class FieldReader {
+ public:
+  constexpr FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}
+
+  constexpr FieldReader& operator>>(std::int32_t& field) noexcept {
+    if (failed_) {
+      return *this;
+    }
+    tied_->flush();
+    consume_whitespace(channel_);
+    if (std::optional<std::int32_t> const value = consume_integer(channel_)) {
+      field = *value;
+    } else {
+      failed_ = true;
+    }
+    return *this;
+  }
+
+  constexpr bool failed() const noexcept { return failed_; }
+
+  // Where the next read would begin: what has been left unread.
+  constexpr InputChannel<Source>& channel() noexcept { return channel_; }
+
+ private:
+  InputChannel<Source> channel_;
+  Tied* tied_;
+  bool failed_ = false;
+};
+
+}  // namespace vendrel

@@ -1,0 +1,119 @@
+// The written form of one integer: optional sign, then a base prefix, then
+// digits. Each step consumes from a cursor and leaves the first byte it does
+// not want unread, so the caller sees exactly where the number ended.
+//
+// A cursor has `int peek()`, giving the next byte (0 to 255) or kEndOfInput,
+// and `void advance()`, which consumes the byte that peek() gave.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace vendrel {
+
+inline constexpr int kEndOfInput = -1;
+
+// Tab, line feed, vertical tab, form feed, carriage return and space; no
+// locale is consulted.
+constexpr bool is_whitespace(int c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of c as a digit of any base up to 16, or 16 when it is none.
+constexpr unsigned digit_value(int c) noexcept {
+  if (c >= '0' && c <= '9') {
+    return static_cast<unsigned>(c - '0');
+  }
+  if (c >= 'a' && c <= 'f') {
+    return static_cast<unsigned>(c - 'a' + 10);
+  }
+  if (c >= 'A' && c <= 'F') {
+    return static_cast<unsigned>(c - 'A' + 10);
+  }
+  return 16;
+}
+
+template <class Cursor>
+constexpr void consume_whitespace(Cursor& in) noexcept {
+  while (is_whitespace(in.peek())) {
+    in.advance();
+  }
+}
+
+// Consumes a '+' or '-'; true when it was '-'.
+template <class Cursor>
+constexpr bool consume_sign(Cursor& in) noexcept {
+  int const c = in.peek();
+  if (c != '+' && c != '-') {
+    return false;
+  }
+  in.advance();
+  return c == '-';
+}
+
+struct Radix {
+  unsigned base;
+  bool digit_required;
+};
+
+// "0x" or "0X" selects hexadecimal, any other leading 0 octal, anything else
+// decimal. The 0 of octal already counts as a digit: "08" is the number 0
+// followed by an unread 8, and a lone "0" is simply zero.
+template <class Cursor>
+constexpr Radix consume_radix(Cursor& in) noexcept {
+  if (in.peek() != '0') {
+    return {10, true};
+  }
+  in.advance();
+  int const c = in.peek();
+  if (c != 'x' && c != 'X') {
+    return {8, false};
+  }
+  in.advance();
+  return {16, true};
+}
+
+// Every magnitude above 2^31 is out of range with either sign, so the
+// accumulator stops there and cannot wrap, however long the run of digits.
+inline constexpr std::uint64_t kMagnitudeCap = (std::uint64_t{1} << 31) + 1;
+
+// Consumes the whole run of digits of the base; empty only where allowed.
+template <class Cursor>
+constexpr std::optional<std::uint64_t> consume_digits(Cursor& in, Radix radix) noexcept {
+  if (radix.digit_required && digit_value(in.peek()) >= radix.base) {
+    return std::nullopt;
+  }
+  std::uint64_t magnitude = 0;
+  for (unsigned digit = digit_value(in.peek()); digit < radix.base;
+       digit = digit_value(in.peek())) {
+    magnitude = std::min(magnitude * radix.base + digit, kMagnitudeCap);
+    in.advance();
+  }
+  return magnitude;
+}
+
+// Nothing is taken modulo 2^32: a value outside the 32-bit range is no value.
+constexpr std::optional<std::int32_t> apply_sign(std::uint64_t magnitude, bool negative) noexcept {
+  auto const value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// No whitespace is skipped, not even after the sign. On failure the bytes
+// up to the one that failed stay consumed.
+template <class Cursor>
+constexpr std::optional<std::int32_t> consume_integer(Cursor& in) noexcept {
+  bool const negative = consume_sign(in);
+  Radix const radix = consume_radix(in);
+  std::optional<std::uint64_t> const magnitude = consume_digits(in, radix);
+  if (!magnitude) {
+    return std::nullopt;
+  }
+  return apply_sign(*magnitude, negative);
+}
+
+}  // namespace vendrel

@@ -1,0 +1,141 @@
+#include "field_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "fakes.hpp"
+
+namespace vendrel {
+namespace {
+
+using testing::drain;
+using testing::ScriptedSource;
+using testing::SourceScript;
+
+struct CountingTie {
+  int flushes = 0;
+  void flush() { ++flushes; }
+};
+
+using Reader = FieldReader<ScriptedSource, CountingTie>;
+
+// A field whose read fails keeps this value.
+constexpr std::int32_t kKept = 77;
+
+struct FieldsCase {
+  std::string input;
+  std::optional<std::int32_t> dia, mes, ano;  // nullopt: kept
+  std::string rest;                           // what stays unread
+};
+
+TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
+  auto const kept = std::nullopt;
+  FieldsCase const cases[] = {
+      {"12 5 2020\n", 12, 5, 2020, "\n"},
+      {"12 5 2020", 12, 5, 2020, ""},
+      {"08 09 2020\n", 0, 8, 0, "9 2020\n"},
+      {"010 1 1", 8, 1, 1, ""},
+      {"0x1F 2 2000", 31, 2, 2000, ""},
+      {"0X1f 2 2000", 31, 2, 2000, ""},
+      {"-0x1F 1 1", -31, 1, 1, ""},
+      {"-010 1 1", -8, 1, 1, ""},
+      {"-0 1 1", 0, 1, 1, ""},
+      {"+5 1 1", 5, 1, 1, ""},
+      {"-2147483648 -1 +2147483647", INT32_MIN, -1, INT32_MAX, ""},
+      {"- 5 1 1", kept, kept, kept, " 5 1 1"},
+      {"+-5 1 1", kept, kept, kept, "-5 1 1"},
+      {"--5 1 1", kept, kept, kept, "-5 1 1"},
+      {"0x 1 1", kept, kept, kept, " 1 1"},
+      {"0xg 1 1", kept, kept, kept, "g 1 1"},
+      {"0b1 1 1", 0, kept, kept, "b1 1 1"},
+      {"4294967297 1 1", kept, kept, kept, " 1 1"},
+      {"2147483648 1 1", kept, kept, kept, " 1 1"},
+      {"1 1 4294969296", 1, 1, kept, ""},
+      {"0x100000001 1 1", kept, kept, kept, " 1 1"},
+      {"-4294967295 1 1", kept, kept, kept, " 1 1"},
+      {"12abc 1 1", 12, kept, kept, "abc 1 1"},
+      {"12,5,2020", 12, kept, kept, ",5,2020"},
+      {"12/05/2020", 12, kept, kept, "/05/2020"},
+      {"1.5 2 2000", 1, kept, kept, ".5 2 2000"},
+      {"12\r\n5\r\n2020\r\n", 12, 5, 2020, "\n"},
+      {"1\r5 2 2000\n", 15, 2, 2000, "\n"},
+      {"12 5 \x1a 2020\n", 12, 5, kept, ""},
+      {"\t\n\n  12 5 2020", 12, 5, 2020, ""},
+      {"12\n5\n2020\n", 12, 5, 2020, "\n"},
+      {"\v\f12\v\f5\v\f2020", 12, 5, 2020, ""},
+      {"1 2 3 4 5", 1, 2, 3, " 4 5"},
+      {"", kept, kept, kept, ""},
+      {" \t\n\r\n ", kept, kept, kept, ""},
+      {"12 5", 12, 5, kept, ""},
+      {"\xa0"
+       "12 5 2020",
+       kept, kept, kept,
+       "\xa0"
+       "12 5 2020"},
+      {std::string(5000, ' ') + "29\n\n2\n" + std::string(700, '\n') + "2000", 29, 2, 2000, ""},
+  };
+  for (FieldsCase const& c : cases) {
+    for (std::size_t chunk : {SIZE_MAX, std::size_t{1}}) {
+      SourceScript script{c.input, {chunk}};
+      CountingTie tie;
+      Reader reader{ScriptedSource{&script}, tie};
+      std::int32_t dia = kKept;
+      std::int32_t mes = kKept;
+      std::int32_t ano = kKept;
+      reader >> dia >> mes >> ano;
+      EXPECT_EQ(dia, c.dia.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(mes, c.mes.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(ano, c.ano.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(reader.failed(), !c.ano.has_value()) << '"' << c.input << '"';
+      EXPECT_EQ(drain(reader.channel()), c.rest) << '"' << c.input << '"';
+    }
+  }
+}
+
+TEST(FieldReader, PassesTheTiedOutputOnBeforeEachReadUntilOneFails) {
+  struct Case {
+    std::string input;
+    int flushes;
+  };
+  for (Case const& c : {Case{"1 2 3", 3}, Case{"1 x 3", 2}, Case{"x 2 3", 1}, Case{"", 1}}) {
+    SourceScript script{c.input};
+    CountingTie tie;
+    Reader reader{ScriptedSource{&script}, tie};
+    std::int32_t field = 0;
+    reader >> field;
+    reader >> field;
+    reader >> field;
+    EXPECT_EQ(tie.flushes, c.flushes) << '"' << c.input << '"';
+  }
+}
+
+TEST(FieldReader, AFailedReaderAsksTheSourceForNothing) {
+  SourceScript script{"x", {SIZE_MAX}};
+  CountingTie tie;
+  Reader reader{ScriptedSource{&script}, tie};
+  std::int32_t field = 5;
+  reader >> field;
+  std::size_t const requests = script.requests.size();
+  reader >> field >> field >> field;
+  EXPECT_EQ(script.requests.size(), requests);
+  EXPECT_EQ(field, 5);
+}
+
+TEST(FieldReader, ANumberEndedByALineFeedNeedsNoFurtherInput) {
+  SourceScript script{"12 5 2020\n", {SIZE_MAX}};
+  CountingTie tie;
+  Reader reader{ScriptedSource{&script}, tie};
+  std::int32_t dia = 0;
+  std::int32_t mes = 0;
+  std::int32_t ano = 0;
+  reader >> dia >> mes >> ano;
+  EXPECT_EQ(script.requests.size(), 1U) << "the end of input was never waited for";
+  EXPECT_FALSE(reader.failed());
+}
+
+}  // namespace
+}  // namespace vendrel

@@ -1,0 +1,97 @@
+#include "input_channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "fakes.hpp"
+
+namespace vendrel {
+namespace {
+
+using testing::drain;
+using testing::ScriptedSource;
+using testing::SourceScript;
+
+using Channel = InputChannel<ScriptedSource>;
+
+struct TextModeCase {
+  std::string input;
+  std::string delivered;
+};
+
+TEST(InputChannel, DeletesCarriageReturnsAndStopsAtByte26WhateverTheChunking) {
+  TextModeCase const cases[] = {
+      {"12 5 2020\n", "12 5 2020\n"},
+      {"12\r\n5\r\n2020\r\n", "12\n5\n2020\n"},
+      {"1\r5", "15"},
+      {"\r\r\r\r7\r", "7"},
+      {"\r\r\r", ""},
+      {"12 5 \x1a 2020\n", "12 5 "},
+      {"\x1a", ""},
+      {"a\rb\x1a\rc\x1a"
+       "d",
+       "ab"},
+      {std::string(1000, ' ') + "\r\n" + std::string(600, '\r') + "9",
+       std::string(1000, ' ') + "\n9"},
+      {std::string("\0\x80\xff", 3), std::string("\0\x80\xff", 3)},
+  };
+  for (TextModeCase const& c : cases) {
+    for (std::size_t chunk : {1, 2, 3, 5, 511, 512}) {
+      SourceScript script{c.input, {chunk}};
+      Channel channel{ScriptedSource{&script}};
+      EXPECT_EQ(drain(channel), c.delivered) << "chunks of " << chunk;
+    }
+  }
+}
+
+TEST(InputChannel, AsksForAtMostOneChunkAndOnlyWhenAByteIsNeeded) {
+  SourceScript script{std::string(1000, '7')};
+  Channel channel{ScriptedSource{&script}};
+  EXPECT_TRUE(script.requests.empty());
+
+  EXPECT_EQ(channel.peek(), '7');
+  EXPECT_EQ(channel.peek(), '7');
+  ASSERT_EQ(script.requests.size(), 1U);
+  EXPECT_EQ(script.requests[0], 512U);
+  EXPECT_EQ(script.delivered, 512U);
+
+  for (int i = 0; i < 512; ++i) {
+    channel.peek();
+    channel.advance();
+  }
+  EXPECT_EQ(script.requests.size(), 1U) << "the 512th byte was consumed, no 513th wanted yet";
+  EXPECT_EQ(channel.peek(), '7');
+  EXPECT_EQ(script.requests.size(), 2U);
+  EXPECT_LE(script.requests[1], 512U);
+}
+
+TEST(InputChannel, TakesShortReadsAsTheyCome) {
+  SourceScript script{"12 5 2020\n", {3, 1, 4}};
+  Channel channel{ScriptedSource{&script}};
+  EXPECT_EQ(drain(channel), "12 5 2020\n");
+  EXPECT_EQ(script.requests.size(), 5U) << "four chunks, then the end";
+}
+
+TEST(InputChannel, NeverAsksAgainOnceTheInputHasEnded) {
+  for (std::ptrdiff_t end : {0, -1}) {
+    SourceScript script{"1 2", {SIZE_MAX}, end};
+    Channel channel{ScriptedSource{&script}};
+    EXPECT_EQ(drain(channel), "1 2");
+    EXPECT_EQ(channel.peek(), kEndOfInput);
+    EXPECT_EQ(channel.peek(), kEndOfInput);
+    EXPECT_EQ(script.requests.size(), 2U) << "one chunk, then the end, then nothing";
+  }
+
+  SourceScript script{
+      "1 \x1a"
+      "2 3 4"};
+  Channel channel{ScriptedSource{&script}};
+  EXPECT_EQ(drain(channel), "1 ");
+  EXPECT_EQ(channel.peek(), kEndOfInput);
+  EXPECT_EQ(script.requests.size(), 1U) << "byte 26 ends the input without asking further";
+}
+
+}  // namespace
+}  // namespace vendrel

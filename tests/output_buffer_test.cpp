@@ -1,0 +1,112 @@
+#include "output_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes.hpp"
+
+namespace vendrel {
+namespace {
+
+using testing::ScriptedSink;
+using testing::SinkScript;
+
+using Buffer = OutputBuffer<ScriptedSink>;
+
+TEST(OutputBuffer, HoldsTextsUntilFlushed) {
+  SinkScript sink;
+  Buffer out{ScriptedSink{&sink}, false};
+  out << " DIGITE DIA MES ANO: "
+      << " DATA VALIDA: ";
+  EXPECT_TRUE(sink.offers.empty());
+  EXPECT_EQ(out.pending(), 35U);
+  out.flush();
+  EXPECT_EQ(sink.accepted, " DIGITE DIA MES ANO:  DATA VALIDA: ");
+  ASSERT_EQ(sink.offers.size(), 1U) << "one write for the whole buffer";
+  out.flush();
+  EXPECT_EQ(sink.offers.size(), 1U) << "nothing pending, nothing written";
+  EXPECT_FALSE(out.failed());
+}
+
+TEST(OutputBuffer, PassesOnEach512BytesAsTheyFill) {
+  SinkScript sink;
+  Buffer out{ScriptedSink{&sink}, false};
+  std::string const text(600, 'a');
+  out << text;
+  ASSERT_EQ(sink.offers.size(), 1U);
+  EXPECT_EQ(sink.offers[0].size(), 512U);
+  EXPECT_EQ(out.pending(), 88U);
+  out << std::string(424, 'b');
+  EXPECT_EQ(sink.offers.size(), 2U);
+  EXPECT_EQ(out.pending(), 0U);
+  EXPECT_EQ(sink.accepted, text + std::string(424, 'b'));
+}
+
+TEST(OutputBuffer, UnitBufferedPassesOnEveryTextAtOnce) {
+  SinkScript sink;
+  Buffer out{ScriptedSink{&sink}, true};
+  out << " DIGITE DIA MES ANO: ";
+  EXPECT_EQ(sink.accepted, " DIGITE DIA MES ANO: ");
+  out << " DATA INVALIDA: ";
+  EXPECT_EQ(sink.offers, (std::vector<std::string>{" DIGITE DIA MES ANO: ", " DATA INVALIDA: "}));
+  EXPECT_EQ(out.pending(), 0U);
+}
+
+TEST(OutputBuffer, GoesOnAfterPartialWrites) {
+  SinkScript sink;
+  sink.largest_write = 4;
+  Buffer out{ScriptedSink{&sink}, false};
+  out << " DIGITE DIA MES ANO: ";
+  out.flush();
+  EXPECT_EQ(sink.accepted, " DIGITE DIA MES ANO: ");
+  EXPECT_EQ(sink.offers.size(), 6U);
+  EXPECT_FALSE(out.failed());
+}
+
+TEST(OutputBuffer, AfterAFailureDropsNewTextsAndOffersThePendingBytesAgain) {
+  SinkScript sink;
+  sink.capacity = 5;
+  Buffer out{ScriptedSink{&sink}, false};
+  out << " DIGITE DIA MES ANO: ";
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(sink.accepted, " DIGI");
+  EXPECT_EQ(out.pending(), 16U) << "what the sink took is gone from the buffer";
+
+  out << " DATA VALIDA: ";
+  EXPECT_EQ(out.pending(), 16U) << "a failed stream takes no new text";
+
+  sink.capacity = SIZE_MAX;
+  out.flush();
+  EXPECT_EQ(sink.accepted, " DIGITE DIA MES ANO: ") << "each byte once, in order";
+  EXPECT_EQ(sink.offers.back(), "TE DIA MES ANO: ");
+  EXPECT_TRUE(out.failed()) << "the verdict was lost: the failure stays";
+}
+
+TEST(OutputBuffer, UnitBufferedStopsWritingOnceFailed) {
+  SinkScript sink;
+  sink.capacity = 0;
+  Buffer out{ScriptedSink{&sink}, true};
+  out << " DIGITE DIA MES ANO: ";
+  EXPECT_TRUE(out.failed());
+  std::size_t const offers = sink.offers.size();
+  out << " DATA VALIDA: ";
+  EXPECT_EQ(sink.offers.size(), offers) << "a dropped text is no reason to write";
+  EXPECT_EQ(out.pending(), 21U);
+}
+
+TEST(OutputBuffer, ASinkThatTakesNothingIsAFailureNotALoop) {
+  struct Stuck {
+    std::ptrdiff_t write(char const*, std::size_t) const { return 0; }
+  };
+  OutputBuffer<Stuck> out{Stuck{}, false};
+  out << "text";
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.pending(), 4U);
+}
+
+}  // namespace
+}  // namespace vendrel

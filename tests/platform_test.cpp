@@ -1,0 +1,102 @@
+#include "platform.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace vendrel::platform {
+namespace {
+
+struct Pipe {
+  int ends[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(::pipe(ends), 0); }
+  ~Pipe() { close_both(); }
+  Pipe(Pipe const&) = delete;
+  Pipe& operator=(Pipe const&) = delete;
+  int reader() const { return ends[0]; }
+  int writer() const { return ends[1]; }
+  void close_end(int i) {
+    if (ends[i] >= 0) {
+      ::close(ends[i]);
+      ends[i] = -1;
+    }
+  }
+  void close_both() {
+    close_end(0);
+    close_end(1);
+  }
+};
+
+TEST(FileReader, GivesTheBytesThenZeroAtTheEndAndNegativeOnAnError) {
+  Pipe pipe;
+  ASSERT_EQ(::write(pipe.writer(), "12 5", 4), 4);
+  pipe.close_end(1);
+  FileReader const reader{pipe.reader()};
+  char buffer[512];
+  EXPECT_EQ(reader.read(buffer, sizeof buffer), 4);
+  EXPECT_EQ(reader.read(buffer, sizeof buffer), 0);
+  EXPECT_LT(FileReader{-1}.read(buffer, sizeof buffer), 0);
+}
+
+extern "C" void note_signal(int) {}
+
+// A signal handler installed without SA_RESTART makes a blocked read return
+// EINTR; the reader must go on waiting for the bytes instead.
+TEST(FileReader, RetriesAReadInterruptedByASignal) {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  Pipe pipe;
+  std::atomic<std::ptrdiff_t> received{-2};
+  std::thread blocked([&] {
+    char buffer[16];
+    received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::pthread_kill(blocked.native_handle(), SIGUSR1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
+  blocked.join();
+  EXPECT_EQ(received, 1);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+TEST(FileWriter, FailsQuietlyIntoAPipeWithNoReader) {
+  ignore_broken_pipe();
+  Pipe pipe;
+  pipe.close_end(0);
+  EXPECT_LT(FileWriter{pipe.writer()}.write("x", 1), 0);
+  EXPECT_EQ(errno, EPIPE);
+}
+
+TEST(FileWriter, WritesIntoAPipe) {
+  Pipe pipe;
+  EXPECT_EQ(FileWriter{pipe.writer()}.write("abc", 3), 3);
+  char buffer[4];
+  EXPECT_EQ(::read(pipe.reader(), buffer, sizeof buffer), 3);
+}
+
+TEST(IsTerminal, TellsAPseudoTerminalFromAPipe) {
+  int controller = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(is_terminal(terminal));
+  ::close(controller);
+  ::close(terminal);
+
+  Pipe pipe;
+  EXPECT_FALSE(is_terminal(pipe.writer()));
+  EXPECT_FALSE(is_terminal(-1));
+}
+
+}  // namespace
+}  // namespace vendrel::platform

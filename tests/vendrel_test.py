@@ -1,0 +1,268 @@
+"""End-to-end tests of the built vendrel binary, through real files, pipes
+and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
+
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
+
+PROMPT = b" DIGITE DIA MES ANO: "
+VALID = b" DATA VALIDA: "
+INVALID = b" DATA INVALIDA: "
+
+# Long enough that a run that should have ended has ended.
+SETTLE = 0.3
+DEADLINE = 10.0
+
+
+def run(stdin_bytes, args=(), env=None, **options):
+    """One whole run with the given input; stdout and stderr captured."""
+    return subprocess.run([VENDREL, *args], input=stdin_bytes, capture_output=True,
+                          timeout=DEADLINE, env=env if env is not None else {}, **options)
+
+
+def read_until(fd, wanted, deadline=DEADLINE):
+    """Reads from fd until `wanted` has been seen, the end, or the deadline."""
+    seen = b""
+    end = time.monotonic() + deadline
+    while wanted not in seen:
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # a pseudo-terminal whose other side has closed
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen
+
+
+def still_running(process):
+    time.sleep(SETTLE)
+    return process.poll() is None
+
+
+class ExactBytes(unittest.TestCase):
+    CASES = [
+        (b"31 12 1999\n", VALID),
+        (b"29 2 2000", VALID),
+        (b"31 4 2021", INVALID),
+        (b"29 2 1900 7 7", INVALID),
+        (b"08 09 2020", INVALID),
+        (b"0x1F 12 2000\n", VALID),
+        (b"010 010 010", VALID),
+        (b"12\r\n5\r\n2020\r\n", VALID),
+        (b"1\r5 2 2000\n", VALID),
+        (b"\t\n\n  12 5 2020", VALID),
+        (b"12 5 \x1a 2020\n", INVALID),
+        (b"31 12 2147483647", VALID),
+        (b"31 12 0x7fffffff", VALID),
+        (b"4294967297 1 1", INVALID),
+        (b"1 1 4294969296", INVALID),
+        (b"0x100000001 1 1", INVALID),
+        (b"-4294967295 1 1", INVALID),
+        (b"12/05/2020", INVALID),
+        (b"", INVALID),
+        (b"\xa012 5 2020", INVALID),
+    ]
+
+    def test_output_into_a_file_is_the_prompt_and_the_verdict(self):
+        for given, verdict in self.CASES:
+            with self.subTest(given=given), tempfile.TemporaryFile() as out:
+                result = subprocess.run([VENDREL], input=given, stdout=out, stderr=subprocess.PIPE,
+                                        timeout=DEADLINE)
+                out.seek(0)
+                self.assertEqual(out.read(), PROMPT + verdict)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
+
+    def test_a_whole_run_is_35_or_37_bytes_with_no_line_break(self):
+        self.assertEqual(len(run(b"31 12 1999\n").stdout), 35)
+        self.assertEqual(len(run(b"31 4 2021\n").stdout), 37)
+
+    def test_input_from_a_file(self):
+        with tempfile.TemporaryFile() as given:
+            given.write(b"29\n2\n2004\n")
+            given.seek(0)
+            result = subprocess.run([VENDREL], stdin=given, capture_output=True, timeout=DEADLINE)
+        self.assertEqual(result.stdout, PROMPT + VALID)
+
+    def test_arguments_and_environment_change_nothing(self):
+        noisy = {"LANG": "pt_BR.UTF-8", "LC_ALL": "C", "POSIXLY_CORRECT": "1", "VENDREL": "x"}
+        for args in [("--help",), ("-v", "31", "4", "2021"), ("x" * 10000,) * 20]:
+            with self.subTest(args=args[:2]):
+                self.assertEqual(run(b"31 12 1999\n", args, noisy).stdout, PROMPT + VALID)
+                self.assertEqual(run(b"31 4 2021\n", args, noisy).stdout, PROMPT + INVALID)
+
+    def test_standard_input_closed_is_an_empty_input(self):
+        result = run(None, stdin=None, preexec_fn=lambda: os.close(0))
+        self.assertEqual(result.stdout, PROMPT + INVALID)
+        self.assertEqual(result.returncode, 0)
+
+
+class HeldOpenPipe(unittest.TestCase):
+    """Standard input and output are pipes the test keeps open."""
+
+    def start(self):
+        process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env={})
+        self.addCleanup(self.stop, process)
+        return process
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
+
+    def send(self, process, data):
+        process.stdin.write(data)
+        process.stdin.flush()
+
+    def test_the_prompt_arrives_before_any_input(self):
+        process = self.start()
+        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertTrue(still_running(process))
+
+    def test_a_line_feed_after_the_third_number_ends_the_run(self):
+        process = self.start()
+        self.send(process, b"12 5 2020\n")
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), PROMPT + VALID)
+        self.assertEqual(process.stderr.read(), b"")
+
+    def test_a_number_at_the_very_end_waits_for_the_next_byte(self):
+        process = self.start()
+        self.send(process, b"12 5 2020")
+        self.assertTrue(still_running(process))
+        process.stdin.close()
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), PROMPT + VALID)
+
+    def test_each_line_is_awaited_in_turn(self):
+        process = self.start()
+        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        for line in (b"12\n", b"\n", b"5\n"):
+            self.send(process, line)
+            self.assertTrue(still_running(process), line)
+        self.send(process, b"2020\n")
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), VALID)
+
+    def test_byte_26_ends_the_input_while_the_pipe_stays_open(self):
+        process = self.start()
+        self.send(process, b"12 5 \x1a 2020\n")
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), PROMPT + INVALID)
+
+    def test_a_failed_field_ends_the_run_without_waiting(self):
+        process = self.start()
+        self.send(process, b"12/")
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), PROMPT + INVALID)
+
+
+class OutputFaults(unittest.TestCase):
+    """The verdict cannot reach its destination: no message, no signal, status 1."""
+
+    def assert_lost_quietly(self, result):
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"")
+
+    def test_a_pipe_whose_reader_has_gone(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=writer,
+                                    stderr=subprocess.PIPE, timeout=DEADLINE)
+        finally:
+            os.close(writer)
+        self.assert_lost_quietly(result)
+
+    def test_a_reader_that_leaves_after_the_prompt(self):
+        reader, writer = os.pipe()
+        process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=writer,
+                                   stderr=subprocess.PIPE)
+        os.close(writer)
+        self.assertEqual(read_until(reader, PROMPT), PROMPT)
+        os.close(reader)
+        _, errors = process.communicate(b"1 1 2000\n", timeout=DEADLINE)
+        self.assertEqual(process.returncode, 1)
+        self.assertEqual(errors, b"")
+
+    def test_a_full_device(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=full,
+                                    stderr=subprocess.PIPE, timeout=DEADLINE)
+        self.assert_lost_quietly(result)
+
+    def test_standard_output_closed(self):
+        result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=None,
+                                stderr=subprocess.PIPE, timeout=DEADLINE,
+                                preexec_fn=lambda: os.close(1))
+        self.assert_lost_quietly(result)
+
+
+class Terminal(unittest.TestCase):
+    """vendrel on a pseudo-terminal, as its controlling terminal."""
+
+    def start(self):
+        controller, terminal = os.openpty()
+        self.addCleanup(os.close, controller)
+
+        def take_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen([VENDREL], stdin=terminal, stdout=terminal,
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   preexec_fn=take_terminal, env={})
+        os.close(terminal)
+        self.addCleanup(self.stop, process)
+        return process, controller
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        process.stderr.close()
+
+    def test_the_prompt_shows_before_the_first_line_and_each_line_is_awaited(self):
+        process, controller = self.start()
+        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        screen = b""
+        for line in (b"12\n", b"5\n"):
+            os.write(controller, line)
+            screen += read_until(controller, line.rstrip(), deadline=SETTLE)
+            self.assertTrue(still_running(process), line)
+        os.write(controller, b"2020\n")
+        screen += read_until(controller, VALID)
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertTrue(screen.endswith(b"2020\r\n" + VALID), screen)
+        self.assertNotIn(INVALID, screen)
+        self.assertEqual(process.stderr.read(), b"")
+
+    def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
+        process, controller = self.start()
+        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        os.write(controller, b"12 5")
+        os.write(controller, termios.tcgetattr(controller)[6][termios.VINTR])
+        self.assertEqual(process.wait(DEADLINE), -signal.SIGINT)
+        screen = read_until(controller, b"never", deadline=SETTLE)
+        self.assertNotIn(b"DATA", screen)
+        self.assertEqual(process.stderr.read(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()
