@@ -4,6 +4,7 @@ and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 import fcntl
 import os
 import select
+import shlex
 import signal
 import subprocess
 import tempfile
@@ -12,6 +13,10 @@ import time
 import unittest
 
 VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
+
+# A command to run the binary under, such as valgrind; its findings go to
+# standard error, which every test expects to stay empty.
+COMMAND = [*shlex.split(os.environ.get("VENDREL_WRAPPER", "")), VENDREL]
 
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
@@ -24,7 +29,7 @@ DEADLINE = 10.0
 
 def run(stdin_bytes, args=(), env=None, **options):
     """One whole run with the given input; stdout and stderr captured."""
-    return subprocess.run([VENDREL, *args], input=stdin_bytes, capture_output=True,
+    return subprocess.run([*COMMAND, *args], input=stdin_bytes, capture_output=True,
                           timeout=DEADLINE, env=env if env is not None else {}, **options)
 
 
@@ -78,7 +83,7 @@ class ExactBytes(unittest.TestCase):
     def test_output_into_a_file_is_the_prompt_and_the_verdict(self):
         for given, verdict in self.CASES:
             with self.subTest(given=given), tempfile.TemporaryFile() as out:
-                result = subprocess.run([VENDREL], input=given, stdout=out, stderr=subprocess.PIPE,
+                result = subprocess.run(COMMAND, input=given, stdout=out, stderr=subprocess.PIPE,
                                         timeout=DEADLINE)
                 out.seek(0)
                 self.assertEqual(out.read(), PROMPT + verdict)
@@ -93,7 +98,7 @@ class ExactBytes(unittest.TestCase):
         with tempfile.TemporaryFile() as given:
             given.write(b"29\n2\n2004\n")
             given.seek(0)
-            result = subprocess.run([VENDREL], stdin=given, capture_output=True, timeout=DEADLINE)
+            result = subprocess.run(COMMAND, stdin=given, capture_output=True, timeout=DEADLINE)
         self.assertEqual(result.stdout, PROMPT + VALID)
 
     def test_arguments_and_environment_change_nothing(self):
@@ -113,7 +118,7 @@ class HeldOpenPipe(unittest.TestCase):
     """Standard input and output are pipes the test keeps open."""
 
     def start(self):
-        process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, env={})
         self.addCleanup(self.stop, process)
         return process
@@ -184,7 +189,7 @@ class OutputFaults(unittest.TestCase):
         reader, writer = os.pipe()
         os.close(reader)
         try:
-            result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=writer,
+            result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=writer,
                                     stderr=subprocess.PIPE, timeout=DEADLINE)
         finally:
             os.close(writer)
@@ -192,7 +197,7 @@ class OutputFaults(unittest.TestCase):
 
     def test_a_reader_that_leaves_after_the_prompt(self):
         reader, writer = os.pipe()
-        process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=writer,
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
                                    stderr=subprocess.PIPE)
         os.close(writer)
         self.assertEqual(read_until(reader, PROMPT), PROMPT)
@@ -203,12 +208,12 @@ class OutputFaults(unittest.TestCase):
 
     def test_a_full_device(self):
         with open("/dev/full", "wb") as full:
-            result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=full,
+            result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=full,
                                     stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assert_lost_quietly(result)
 
     def test_standard_output_closed(self):
-        result = subprocess.run([VENDREL], input=b"1 1 2000\n", stdout=None,
+        result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=None,
                                 stderr=subprocess.PIPE, timeout=DEADLINE,
                                 preexec_fn=lambda: os.close(1))
         self.assert_lost_quietly(result)
@@ -224,7 +229,7 @@ class Terminal(unittest.TestCase):
         def take_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        process = subprocess.Popen([VENDREL], stdin=terminal, stdout=terminal,
+        process = subprocess.Popen(COMMAND, stdin=terminal, stdout=terminal,
                                    stderr=subprocess.PIPE, start_new_session=True,
                                    preexec_fn=take_terminal, env={})
         os.close(terminal)
