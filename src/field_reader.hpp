@@ -23,8 +23,9 @@ class FieldReader {
       return *this;
     }
     tied_->flush();
-    consume_whitespace(channel_);
-    if (std::optional<std::int32_t> const value = consume_integer(channel_)) {
+    auto in = channel_.cursor();
+    consume_whitespace(in);
+    if (std::optional<std::int32_t> const value = consume_integer(in)) {
       field = *value;
     } else {
       failed_ = true;

@@ -8,8 +8,8 @@
 // giving the number of bytes it stored, 0 at the end or negative on an error.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "number_syntax.hpp"
 
@@ -22,53 +22,93 @@ class InputChannel {
  public:
   static constexpr std::size_t kChunkSize = 512;
 
-  constexpr explicit InputChannel(Source source) noexcept : source_{source} {}
-
-  // The next byte, or kEndOfInput once the source has nothing more to give.
-  constexpr int peek() noexcept {
-    if (next_ == end_ && !refill()) {
-      return kEndOfInput;
+  // Reads the channel's bytes for the length of one field. It holds its
+  // position itself, so that in a scan over a long run of bytes the position
+  // stays in a register rather than going back to the channel at every byte;
+  // the channel learns where the reader stopped when the cursor is done.
+  class Cursor {
+   public:
+    explicit Cursor(InputChannel& channel) noexcept
+        : channel_{&channel}, next_{channel.next_}, end_{channel.end_} {}
+    Cursor(Cursor const&) = delete;
+    Cursor& operator=(Cursor const&) = delete;
+    ~Cursor() {
+      channel_->next_ = next_;
+      channel_->end_ = end_;
     }
-    return static_cast<unsigned char>(chunk_[next_]);
-  }
 
-  // Consumes the byte that peek() returned.
-  constexpr void advance() noexcept { ++next_; }
+    // The next byte, or kEndOfInput once the source has nothing more to give.
+    int peek() noexcept {
+      if (next_ == end_) [[unlikely]] {
+        end_ = channel_->refill();
+        next_ = channel_->chunk_;
+        if (next_ == end_) {
+          return kEndOfInput;
+        }
+      }
+      return static_cast<unsigned char>(*next_);
+    }
+
+    // Consumes the byte that peek() returned.
+    void advance() noexcept { ++next_; }
+
+   private:
+    InputChannel* channel_;
+    char const* next_;
+    char const* end_;
+  };
+
+  explicit InputChannel(Source source) noexcept : source_{source} {}
+  InputChannel(InputChannel const&) = delete;
+  InputChannel& operator=(InputChannel const&) = delete;
+
+  Cursor cursor() noexcept { return Cursor{*this}; }
 
  private:
-  // An error is the end of input as much as the end of a file is: either
-  // way nothing more will come, so the channel never asks again.
-  constexpr bool refill() noexcept {
+  // Fetches the next chunk that holds any text and returns its end; the
+  // chunk is empty once the input has ended. An error is the end of input as
+  // much as the end of a file is: nothing more will come, so the channel
+  // never asks again.
+  [[gnu::noinline]] char const* refill() noexcept {
     while (!ended_) {
       std::ptrdiff_t const received = source_.read(chunk_, kChunkSize);
       if (received <= 0) {
         ended_ = true;
         break;
       }
-      next_ = 0;
-      end_ = keep_text(static_cast<std::size_t>(received));
-      if (end_ != 0) {
-        return true;
+      char const* const text_end = keep_text(static_cast<std::size_t>(received));
+      if (text_end != chunk_) {
+        return text_end;
       }
     }
-    return false;
+    return chunk_;
   }
 
   // Cuts the chunk at the first byte 26 and closes in over carriage returns;
-  // returns the length left.
-  constexpr std::size_t keep_text(std::size_t received) noexcept {
-    char* const last = chunk_ + received;
-    char* const text_end = std::find(chunk_, last, kEndOfText);
-    if (text_end != last) {
+  // returns the end of what is left.
+  char* keep_text(std::size_t received) noexcept {
+    char* end = chunk_ + received;
+    if (void* const stop = std::memchr(chunk_, kEndOfText, received)) {
+      end = static_cast<char*>(stop);
       ended_ = true;
     }
-    return static_cast<std::size_t>(std::remove(chunk_, text_end, '\r') - chunk_);
+    auto* kept =
+        static_cast<char*>(std::memchr(chunk_, '\r', static_cast<std::size_t>(end - chunk_)));
+    if (kept == nullptr) {
+      return end;
+    }
+    for (char const* byte = kept; byte != end; ++byte) {
+      if (*byte != '\r') {
+        *kept++ = *byte;
+      }
+    }
+    return kept;
   }
 
   Source source_;
   char chunk_[kChunkSize]{};
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+  char const* next_ = chunk_;
+  char const* end_ = chunk_;
   bool ended_ = false;
 };
 

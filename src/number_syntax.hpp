@@ -80,16 +80,25 @@ inline constexpr std::uint64_t kMagnitudeCap = (std::uint64_t{1} << 31) + 1;
 // Consumes the whole run of digits of the base; empty only where allowed.
 template <class Cursor>
 constexpr std::optional<std::uint64_t> consume_digits(Cursor& in, Radix radix) noexcept {
-  if (radix.digit_required && digit_value(in.peek()) >= radix.base) {
+  auto const is_digit = [&](int c) { return digit_value(c) < radix.base; };
+  if (radix.digit_required && !is_digit(in.peek())) {
     return std::nullopt;
   }
-  std::uint64_t magnitude = 0;
-  for (unsigned digit = digit_value(in.peek()); digit < radix.base;
-       digit = digit_value(in.peek())) {
-    magnitude = std::min(magnitude * radix.base + digit, kMagnitudeCap);
+  // Leading zeros add nothing, and past the cap nothing more counts: both
+  // kinds of digit are passed over without arithmetic, so that a long run of
+  // them costs no more than reading it.
+  while (in.peek() == '0') {
     in.advance();
   }
-  return magnitude;
+  std::uint64_t magnitude = 0;
+  for (int c = in.peek(); is_digit(c) && magnitude < kMagnitudeCap; c = in.peek()) {
+    magnitude = magnitude * radix.base + digit_value(c);
+    in.advance();
+  }
+  while (is_digit(in.peek())) {
+    in.advance();
+  }
+  return std::min(magnitude, kMagnitudeCap);
 }
 
 // Nothing is taken modulo 2^32: a value outside the 32-bit range is no value.

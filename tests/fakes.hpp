@@ -87,10 +87,11 @@ struct ScriptedSink {
 // Everything a channel has left, read to its end.
 template <class Channel>
 std::string drain(Channel& channel) {
+  auto in = channel.cursor();
   std::string rest;
-  for (int c = channel.peek(); c != kEndOfInput; c = channel.peek()) {
+  for (int c = in.peek(); c != kEndOfInput; c = in.peek()) {
     rest.push_back(static_cast<char>(c));
-    channel.advance();
+    in.advance();
   }
   return rest;
 }

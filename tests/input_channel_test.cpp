@@ -51,18 +51,19 @@ TEST(InputChannel, AsksForAtMostOneChunkAndOnlyWhenAByteIsNeeded) {
   Channel channel{ScriptedSource{&script}};
   EXPECT_TRUE(script.requests.empty());
 
-  EXPECT_EQ(channel.peek(), '7');
-  EXPECT_EQ(channel.peek(), '7');
+  auto in = channel.cursor();
+  EXPECT_EQ(in.peek(), '7');
+  EXPECT_EQ(in.peek(), '7');
   ASSERT_EQ(script.requests.size(), 1U);
   EXPECT_EQ(script.requests[0], 512U);
   EXPECT_EQ(script.delivered, 512U);
 
   for (int i = 0; i < 512; ++i) {
-    channel.peek();
-    channel.advance();
+    in.peek();
+    in.advance();
   }
   EXPECT_EQ(script.requests.size(), 1U) << "the 512th byte was consumed, no 513th wanted yet";
-  EXPECT_EQ(channel.peek(), '7');
+  EXPECT_EQ(in.peek(), '7');
   EXPECT_EQ(script.requests.size(), 2U);
   EXPECT_LE(script.requests[1], 512U);
 }
@@ -79,8 +80,8 @@ TEST(InputChannel, NeverAsksAgainOnceTheInputHasEnded) {
     SourceScript script{"1 2", {SIZE_MAX}, end};
     Channel channel{ScriptedSource{&script}};
     EXPECT_EQ(drain(channel), "1 2");
-    EXPECT_EQ(channel.peek(), kEndOfInput);
-    EXPECT_EQ(channel.peek(), kEndOfInput);
+    EXPECT_EQ(drain(channel), "");
+    EXPECT_EQ(drain(channel), "");
     EXPECT_EQ(script.requests.size(), 2U) << "one chunk, then the end, then nothing";
   }
 
@@ -89,7 +90,7 @@ TEST(InputChannel, NeverAsksAgainOnceTheInputHasEnded) {
       "2 3 4"};
   Channel channel{ScriptedSource{&script}};
   EXPECT_EQ(drain(channel), "1 ");
-  EXPECT_EQ(channel.peek(), kEndOfInput);
+  EXPECT_EQ(drain(channel), "");
   EXPECT_EQ(script.requests.size(), 1U) << "byte 26 ends the input without asking further";
 }
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   check(drain(channel) == text_mode(input));
 
   std::size_t const requests = script.requests.size();
-  check(channel.peek() == kEndOfInput);
+  check(drain(channel).empty());
   check(script.requests.size() == requests);
   for (std::size_t request : script.requests) {
     check(request <= InputChannel<ScriptedSource>::kChunkSize);
