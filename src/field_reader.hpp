@@ -33,7 +33,7 @@ class FieldReader {
     return *this;
   }
 
-  constexpr bool failed() const noexcept { return failed_; }
+  [[nodiscard]] constexpr bool failed() const noexcept { return failed_; }
 
   // Where the next read would begin: what has been left unread.
   constexpr InputChannel<Source>& channel() noexcept { return channel_; }

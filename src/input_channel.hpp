@@ -8,6 +8,7 @@
 // giving the number of bytes it stored, 0 at the end or negative on an error.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -41,7 +42,7 @@ class InputChannel {
     int peek() noexcept {
       if (next_ == end_) [[unlikely]] {
         end_ = channel_->refill();
-        next_ = channel_->chunk_;
+        next_ = channel_->chunk_.data();
         if (next_ == end_) {
           return kEndOfInput;
         }
@@ -71,29 +72,30 @@ class InputChannel {
   // never asks again.
   [[gnu::noinline]] char const* refill() noexcept {
     while (!ended_) {
-      std::ptrdiff_t const received = source_.read(chunk_, kChunkSize);
+      std::ptrdiff_t const received = source_.read(chunk_.data(), kChunkSize);
       if (received <= 0) {
         ended_ = true;
         break;
       }
       char const* const text_end = keep_text(static_cast<std::size_t>(received));
-      if (text_end != chunk_) {
+      if (text_end != chunk_.data()) {
         return text_end;
       }
     }
-    return chunk_;
+    return chunk_.data();
   }
 
   // Cuts the chunk at the first byte 26 and closes in over carriage returns;
   // returns the end of what is left.
   char* keep_text(std::size_t received) noexcept {
-    char* end = chunk_ + received;
-    if (void* const stop = std::memchr(chunk_, kEndOfText, received)) {
+    char* const begin = chunk_.data();
+    char* end = begin + received;
+    if (void* const stop = std::memchr(begin, kEndOfText, received)) {
       end = static_cast<char*>(stop);
       ended_ = true;
     }
     auto* kept =
-        static_cast<char*>(std::memchr(chunk_, '\r', static_cast<std::size_t>(end - chunk_)));
+        static_cast<char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
     if (kept == nullptr) {
       return end;
     }
@@ -106,9 +108,9 @@ class InputChannel {
   }
 
   Source source_;
-  char chunk_[kChunkSize]{};
-  char const* next_ = chunk_;
-  char const* end_ = chunk_;
+  std::array<char, kChunkSize> chunk_{};
+  char const* next_ = chunk_.data();
+  char const* end_ = chunk_.data();
   bool ended_ = false;
 };
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class OutputBuffer {
     }
     while (!text.empty() && !failed_) {
       std::size_t const taken = std::min(text.size(), kCapacity - pending_);
-      std::copy_n(text.data(), taken, buffer_ + pending_);
+      std::copy_n(text.data(), taken, buffer_.data() + pending_);
       pending_ += taken;
       text.remove_prefix(taken);
       if (pending_ == kCapacity) {
@@ -46,25 +47,25 @@ class OutputBuffer {
   constexpr void flush() noexcept {
     std::size_t sent = 0;
     while (sent < pending_) {
-      std::ptrdiff_t const written = sink_.write(buffer_ + sent, pending_ - sent);
+      std::ptrdiff_t const written = sink_.write(buffer_.data() + sent, pending_ - sent);
       if (written <= 0) {
         failed_ = true;
         break;
       }
       sent += static_cast<std::size_t>(written);
     }
-    std::copy(buffer_ + sent, buffer_ + pending_, buffer_);
+    std::copy(buffer_.data() + sent, buffer_.data() + pending_, buffer_.data());
     pending_ -= sent;
   }
 
   // True once any byte could not be passed on.
-  constexpr bool failed() const noexcept { return failed_; }
+  [[nodiscard]] constexpr bool failed() const noexcept { return failed_; }
 
-  constexpr std::size_t pending() const noexcept { return pending_; }
+  [[nodiscard]] constexpr std::size_t pending() const noexcept { return pending_; }
 
  private:
   Sink sink_;
-  char buffer_[kCapacity]{};
+  std::array<char, kCapacity> buffer_{};
   std::size_t pending_ = 0;
   bool unit_buffered_;
   bool failed_ = false;
