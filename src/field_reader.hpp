@@ -16,9 +16,9 @@ namespace vendrel {
 template <class Source, class Tied>
 class FieldReader {
  public:
-  constexpr FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}
+  FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}
 
-  constexpr FieldReader& operator>>(std::int32_t& field) noexcept {
+  FieldReader& operator>>(std::int32_t& field) noexcept {
     if (failed_) {
       return *this;
     }
@@ -36,7 +36,7 @@ class FieldReader {
   [[nodiscard]] constexpr bool failed() const noexcept { return failed_; }
 
   // Where the next read would begin: what has been left unread.
-  constexpr InputChannel<Source>& channel() noexcept { return channel_; }
+  InputChannel<Source>& channel() noexcept { return channel_; }
 
  private:
   InputChannel<Source> channel_;

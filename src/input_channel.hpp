@@ -69,7 +69,8 @@ class InputChannel {
   // Fetches the next chunk that holds any text and returns its end; the
   // chunk is empty once the input has ended. An error is the end of input as
   // much as the end of a file is: nothing more will come, so the channel
-  // never asks again.
+  // never asks again. Kept out of line: it runs once a chunk, and inlined
+  // into every peek() it would crowd the loops that run once a byte.
   [[gnu::noinline]] char const* refill() noexcept {
     while (!ended_) {
       std::ptrdiff_t const received = source_.read(chunk_.data(), kChunkSize);
