@@ -9,7 +9,8 @@ import threading
 import time
 import unittest
 
-from vendrel_test import DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, read_until, still_running
+from vendrel_test import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, read_until,
+                          start_piped, still_running)
 
 MIB = 1 << 20
 
@@ -80,18 +81,7 @@ class HugeInput(unittest.TestCase):
 
 class SlowAndStoppedInput(unittest.TestCase):
     def start(self):
-        process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, bufsize=0)
-        self.addCleanup(self.stop, process)
-        return process
-
-    @staticmethod
-    def stop(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-        for stream in (process.stdin, process.stdout, process.stderr):
-            stream.close()
+        return start_piped(self, [VENDREL])
 
     def test_one_byte_at_a_time_with_pauses(self):
         for given, verdict in [(b"29\r\n2\r\n2000\r\n", VALID), (b" 0x1f 012 +1999 ", VALID),

@@ -51,6 +51,23 @@ def read_until(fd, wanted, deadline=DEADLINE):
     return seen
 
 
+def start_piped(test, command=None):
+    """Starts vendrel with its standard streams on pipes the test holds, and
+    has the test end it and close them afterwards."""
+    process = subprocess.Popen(command or COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env={}, bufsize=0)
+
+    def stop():
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
+
+    test.addCleanup(stop)
+    return process
+
+
 def still_running(process):
     time.sleep(SETTLE)
     return process.poll() is None
@@ -118,18 +135,7 @@ class HeldOpenPipe(unittest.TestCase):
     """Standard input and output are pipes the test keeps open."""
 
     def start(self):
-        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env={})
-        self.addCleanup(self.stop, process)
-        return process
-
-    @staticmethod
-    def stop(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-        for stream in (process.stdin, process.stdout, process.stderr):
-            stream.close()
+        return start_piped(self)
 
     def send(self, process, data):
         process.stdin.write(data)

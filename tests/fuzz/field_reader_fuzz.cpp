@@ -14,7 +14,7 @@
 #include "date_rule.hpp"
 #include "fakes.hpp"
 #include "field_reader.hpp"
-#include "text_mode.hpp"
+#include "fuzz_support.hpp"
 
 namespace {
 
@@ -78,20 +78,12 @@ Outcome actual(std::string const& input, std::size_t chunk, int extra_reads,
   for (int i = 0; i < extra_reads && reader.failed(); ++i) {
     std::int32_t ignored = kKept;
     reader >> ignored;
-    if (ignored != kKept) {
-      __builtin_trap();
-    }
+    check(ignored == kKept);
   }
   outcome.failed = reader.failed();
   *requests = script.requests.size();
   outcome.rest = drain(reader.channel());
   return outcome;
-}
-
-void check(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
 }
 
 }  // namespace

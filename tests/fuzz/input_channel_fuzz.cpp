@@ -10,18 +10,8 @@
 #include <vector>
 
 #include "fakes.hpp"
+#include "fuzz_support.hpp"
 #include "input_channel.hpp"
-#include "text_mode.hpp"
-
-namespace {
-
-void check(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   using namespace vendrel;

@@ -8,17 +8,8 @@
 #include <string>
 
 #include "fakes.hpp"
+#include "fuzz_support.hpp"
 #include "output_buffer.hpp"
-
-namespace {
-
-void check(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   using namespace vendrel;

@@ -1,5 +1,6 @@
-// Plain restatements, for the fuzzers, of what the program's logic must
-// compute, written the obvious way rather than the fast way.
+// For the fuzzers: a property check that stops the run, and plain
+// restatements of what the program's logic must compute, written the obvious
+// way rather than the fast way.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,13 @@
 #include <string_view>
 
 namespace vendrel::testing {
+
+// A broken property is a crash, so that libFuzzer keeps the input.
+inline void check(bool property) {
+  if (!property) {
+    __builtin_trap();
+  }
+}
 
 // The bytes the reader must see: everything before the first byte 26, with
 // every carriage return gone.
