@@ -1,5 +1,6 @@
 #include "platform.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <pty.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace vendrel::platform {
 namespace {
@@ -67,6 +69,34 @@ TEST(FileReader, RetriesAReadInterruptedByASignal) {
   ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
   blocked.join();
   EXPECT_EQ(received, 1);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// Likewise a write blocked on a full pipe: it must go on waiting for room.
+TEST(FileWriter, RetriesAWriteInterruptedByASignal) {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  Pipe pipe;
+  ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, O_NONBLOCK), 0);
+  char const filler[4096] = {};
+  std::size_t capacity = 0;
+  for (ssize_t written = 0; (written = ::write(pipe.writer(), filler, sizeof filler)) > 0;) {
+    capacity += static_cast<std::size_t>(written);
+  }
+  ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, 0), 0);
+
+  std::atomic<std::ptrdiff_t> written{-2};
+  std::thread blocked([&] { written = FileWriter{pipe.writer()}.write("7", 1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::pthread_kill(blocked.native_handle(), SIGUSR1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<char> drained(capacity);
+  ASSERT_GT(::read(pipe.reader(), drained.data(), drained.size()), 0);
+  blocked.join();
+  EXPECT_EQ(written, 1);
   ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
