@@ -9,24 +9,27 @@
 #include "output_buffer.hpp"
 #include "platform.hpp"
 
-namespace {
-
 using namespace vendrel;
 
-// Unit-buffered at a terminal, so that each text shows as it is written.
+namespace {
+
+// Unit-buffered at a terminal, so that each text shows as it is written;
+// elsewhere the output waits until a read or the end of the run.
 OutputBuffer<platform::FileWriter> cout{platform::FileWriter{platform::kStandardOutput},
                                         platform::is_terminal(platform::kStandardOutput)};
 
+// Tied to cout: the prompt is passed on before the program waits for input.
 FieldReader<platform::FileReader, decltype(cout)> cin{
     platform::FileReader{platform::kStandardInput}, cout};
 
 }  // namespace
 
 int main() {
+  // A reader that has gone makes a write fail instead of killing the process.
   platform::ignore_broken_pipe();
 
-  // A field whose read fails keeps its value, and 0 is a valid day, month
-  // and year to none, so such a run is judged invalid.
+  // A field whose read fails keeps its value, and 0 is no day, month or
+  // year, so such a run is judged invalid.
   std::int32_t dia = 0;
   std::int32_t mes = 0;
   std::int32_t ano = 0;
