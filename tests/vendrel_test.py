@@ -264,6 +264,16 @@ class Terminal(unittest.TestCase):
         self.assertNotIn(INVALID, screen)
         self.assertEqual(process.stderr.read(), b"")
 
+    def test_end_of_file_typed_after_the_last_number_ends_it(self):
+        process, controller = self.start()
+        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        end_of_file = termios.tcgetattr(controller)[6][termios.VEOF]
+        os.write(controller, b"29 2 2000" + end_of_file)
+        self.assertTrue(still_running(process), "the year may go on on the next line")
+        os.write(controller, end_of_file)
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertTrue(read_until(controller, VALID).endswith(VALID))
+
     def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
         process, controller = self.start()
         self.assertEqual(read_until(controller, PROMPT), PROMPT)
