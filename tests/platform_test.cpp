@@ -49,36 +49,49 @@ TEST(FileReader, GivesTheBytesThenZeroAtTheEndAndNegativeOnAnError) {
 
 extern "C" void note_signal(int) {}
 
-// A signal handler installed without SA_RESTART makes a blocked read return
-// EINTR; the reader must go on waiting for the bytes instead.
-TEST(FileReader, RetriesAReadInterruptedByASignal) {
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+// A handler for SIGUSR1 installed without SA_RESTART, for as long as the
+// object lives: a call blocked in a thread that it interrupts returns EINTR
+// unless the caller tries again.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    EXPECT_EQ(::sigaction(SIGUSR1, &action, &previous_), 0);
+  }
+  ~InterruptingSignal() { ::sigaction(SIGUSR1, &previous_, nullptr); }
+  InterruptingSignal(InterruptingSignal const&) = delete;
+  InterruptingSignal& operator=(InterruptingSignal const&) = delete;
 
+  // Lets the thread block, interrupts it, and lets the interruption land.
+  static void interrupt(std::thread& blocked) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(blocked.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// The reader must go on waiting for the bytes after the interruption.
+TEST(FileReader, RetriesAReadInterruptedByASignal) {
+  InterruptingSignal const signal;
   Pipe pipe;
   std::atomic<std::ptrdiff_t> received{-2};
   std::thread blocked([&] {
     char buffer[16];
     received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ::pthread_kill(blocked.native_handle(), SIGUSR1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  InterruptingSignal::interrupt(blocked);
   ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
   blocked.join();
   EXPECT_EQ(received, 1);
-  ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
-// Likewise a write blocked on a full pipe: it must go on waiting for room.
+// Likewise a write blocked on a full pipe must go on waiting for room.
 TEST(FileWriter, RetriesAWriteInterruptedByASignal) {
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
-
+  InterruptingSignal const signal;
   Pipe pipe;
   ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, O_NONBLOCK), 0);
   char const filler[4096] = {};
@@ -90,14 +103,11 @@ TEST(FileWriter, RetriesAWriteInterruptedByASignal) {
 
   std::atomic<std::ptrdiff_t> written{-2};
   std::thread blocked([&] { written = FileWriter{pipe.writer()}.write("7", 1); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ::pthread_kill(blocked.native_handle(), SIGUSR1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  InterruptingSignal::interrupt(blocked);
   std::vector<char> drained(capacity);
   ASSERT_GT(::read(pipe.reader(), drained.data(), drained.size()), 0);
   blocked.join();
   EXPECT_EQ(written, 1);
-  ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 TEST(FileWriter, FailsQuietlyIntoAPipeWithNoReader) {
