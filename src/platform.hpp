@@ -1,5 +1,6 @@
 // The thin layer over the operating system: file descriptors, the terminal
-// test and signal dispositions. Nothing else in the program touches them.
+// test and how the standard streams are set up. Nothing else in the program
+// touches them. Each system has its own file under platform/.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,10 @@ namespace vendrel::platform {
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 
-// A byte source over a file descriptor; a read interrupted by a signal is
-// tried again rather than taken as the end.
+// A byte source over a file descriptor. It gives what one read gave, 0 at the
+// end, or a negative number on an error. A read interrupted by a signal, or
+// one on a descriptor some other process left non-blocking, waits for the
+// bytes rather than passing for the end.
 class FileReader {
  public:
   constexpr explicit FileReader(int fd) noexcept : fd_{fd} {}
@@ -20,8 +23,9 @@ class FileReader {
   int fd_;
 };
 
-// A byte sink over a file descriptor; a write interrupted by a signal before
-// it wrote anything is tried again.
+// A byte sink over a file descriptor. It gives how many bytes one write took,
+// or a negative number on an error; like the reader, it waits out signals and
+// a non-blocking descriptor that is momentarily full.
 class FileWriter {
  public:
   constexpr explicit FileWriter(int fd) noexcept : fd_{fd} {}
@@ -31,10 +35,13 @@ class FileWriter {
   int fd_;
 };
 
+// Whether fd is an interactive terminal (a console on Windows).
 bool is_terminal(int fd) noexcept;
 
-// Writing into a pipe whose reader has gone then fails like any other write
-// instead of killing the process.
-void ignore_broken_pipe() noexcept;
+// Makes standard input and output plain byte streams whose faults come back
+// as errors: the program applies the text rules itself, and a write into a
+// pipe whose reader has gone fails like any other write instead of ending
+// the process.
+void set_up_standard_streams() noexcept;
 
 }  // namespace vendrel::platform

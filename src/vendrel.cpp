@@ -25,8 +25,9 @@ FieldReader<platform::FileReader, decltype(cout)> cin{
 }  // namespace
 
 int main() {
-  // A reader that has gone makes a write fail instead of killing the process.
-  platform::ignore_broken_pipe();
+  // Bytes in and out as they are, and a reader that has gone makes a write
+  // fail instead of ending the process.
+  platform::set_up_standard_streams();
 
   // A field whose read fails keeps its value, and 0 is no day, month or
   // year, so such a run is judged invalid.

@@ -3,8 +3,10 @@ and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
 import fcntl
 import os
+import resource
 import select
 import shlex
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -14,9 +16,16 @@ import unittest
 
 VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
 
-# A command to run the binary under, such as valgrind; its findings go to
-# standard error, which every test expects to stay empty.
-COMMAND = [*shlex.split(os.environ.get("VENDREL_WRAPPER", "")), VENDREL]
+# A command to run the binary under, such as valgrind or the emulator of a
+# cross build; its findings go to standard error, which every test expects to
+# stay empty.
+WRAPPER = shlex.split(os.environ.get("VENDREL_WRAPPER", ""))
+if WRAPPER:
+    WRAPPER[0] = shutil.which(WRAPPER[0]) or WRAPPER[0]
+COMMAND = [*WRAPPER, VENDREL]
+
+# The system the binary was built for, as CMake names it.
+WINDOWS = os.environ.get("VENDREL_SYSTEM") == "Windows"
 
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
@@ -84,6 +93,7 @@ class ExactBytes(unittest.TestCase):
         (b"010 010 010", VALID),
         (b"12\r\n5\r\n2020\r\n", VALID),
         (b"1\r5 2 2000\n", VALID),
+        (b"3\r1 4 2000\n", INVALID),
         (b"\t\n\n  12 5 2020", VALID),
         (b"12 5 \x1a 2020\n", INVALID),
         (b"31 12 2147483647", VALID),
@@ -120,7 +130,9 @@ class ExactBytes(unittest.TestCase):
 
     def test_arguments_and_environment_change_nothing(self):
         noisy = {"LANG": "pt_BR.UTF-8", "LC_ALL": "C", "POSIXLY_CORRECT": "1", "VENDREL": "x"}
-        for args in [("--help",), ("-v", "31", "4", "2021"), ("x" * 10000,) * 20]:
+        # A Windows command line holds at most 32767 characters.
+        long_arguments = ("x" * (1000 if WINDOWS else 10000),) * 20
+        for args in [("--help",), ("-v", "31", "4", "2021"), long_arguments]:
             with self.subTest(args=args[:2]):
                 self.assertEqual(run(b"31 12 1999\n", args, noisy).stdout, PROMPT + VALID)
                 self.assertEqual(run(b"31 4 2021\n", args, noisy).stdout, PROMPT + INVALID)
@@ -184,6 +196,82 @@ class HeldOpenPipe(unittest.TestCase):
         self.assertEqual(process.stdout.read(), PROMPT + INVALID)
 
 
+@unittest.skipIf(WINDOWS, "Windows has no non-blocking flag that another process could leave "
+                 "set on a shared pipe")
+class NonBlockingDescriptors(unittest.TestCase):
+    """Another process left a shared pipe non-blocking: the program must still
+    wait for its input and for room for its output, sleeping, not spinning."""
+
+    WAIT = 1.0
+
+    def start(self, stdin, stdout):
+        errors = tempfile.TemporaryFile()
+        self.addCleanup(errors.close)
+        process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors, env={})
+        return process, errors
+
+    def finish(self, process, errors):
+        """Waits for the end of the run; gives its status and the CPU seconds it used."""
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        self.assertEqual(errors.read(), b"")
+        return process.returncode, usage.ru_utime + usage.ru_stime
+
+    def date_file(self):
+        given = tempfile.TemporaryFile()
+        self.addCleanup(given.close)
+        given.write(b"29 2 2000\n")
+        given.seek(0)
+        return given
+
+    def assert_slept(self, cpu):
+        """Far less CPU than the wait took, above what a run with nothing to
+        wait for costs (under valgrind or an emulator that is most of it)."""
+        _, plain = self.finish(*self.start(self.date_file(), subprocess.DEVNULL))
+        self.assertLess(cpu, plain + 0.25 * self.WAIT, "it spun while it waited")
+
+    def test_a_date_that_arrives_late_and_in_two_pieces(self):
+        reader, writer = os.pipe()
+        self.addCleanup(os.close, writer)
+        os.set_blocking(reader, False)
+        out = tempfile.TemporaryFile()
+        self.addCleanup(out.close)
+        process, errors = self.start(reader, out)
+        os.close(reader)
+        time.sleep(self.WAIT / 2)
+        os.write(writer, b"29 2")
+        time.sleep(self.WAIT / 2)
+        os.write(writer, b" 2000\n")
+        status, cpu = self.finish(process, errors)
+        out.seek(0)
+        self.assertEqual(out.read(), PROMPT + VALID)
+        self.assertEqual(status, 0)
+        self.assert_slept(cpu)
+
+    def test_a_verdict_for_a_full_pipe_waits_until_the_pipe_drains(self):
+        reader, writer = os.pipe()
+        self.addCleanup(os.close, reader)
+        os.set_blocking(writer, False)
+        filled = 0
+        for size in (65536, 1):
+            try:
+                while True:
+                    filled += os.write(writer, b"\0" * size)
+            except BlockingIOError:
+                pass
+        process, errors = self.start(self.date_file(), writer)
+        os.close(writer)
+        time.sleep(self.WAIT)
+        drained = 0
+        while drained < filled:
+            drained += len(os.read(reader, filled - drained))
+        status, cpu = self.finish(process, errors)
+        self.assertEqual(read_until(reader, b"never"), PROMPT + VALID)
+        self.assertEqual(status, 0)
+        self.assert_slept(cpu)
+
+
 class OutputFaults(unittest.TestCase):
     """The verdict cannot reach its destination: no message, no signal, status 1."""
 
@@ -225,6 +313,8 @@ class OutputFaults(unittest.TestCase):
         self.assert_lost_quietly(result)
 
 
+@unittest.skipIf(WINDOWS, "under Wine the console is drawn onto the pseudo-terminal with escape "
+                 "sequences of its own, so the bytes on it are not the program's")
 class Terminal(unittest.TestCase):
     """vendrel on a pseudo-terminal, as its controlling terminal."""
 

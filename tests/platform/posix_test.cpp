@@ -1,5 +1,3 @@
-#include "platform.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -11,7 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <tuple>
 #include <vector>
+
+#include "platform.hpp"
 
 namespace vendrel::platform {
 namespace {
@@ -74,32 +75,94 @@ class InterruptingSignal {
   struct sigaction previous_ {};
 };
 
-// The reader must go on waiting for the bytes after the interruption.
+// After the interruption the reader must go on waiting, and then give what
+// came: the bytes, or the end if the writer closed instead.
 TEST(FileReader, RetriesAReadInterruptedByASignal) {
-  InterruptingSignal const signal;
-  Pipe pipe;
-  std::atomic<std::ptrdiff_t> received{-2};
-  std::thread blocked([&] {
+  for (bool const writer_closes : {false, true}) {
+    InterruptingSignal const signal;
+    Pipe pipe;
+    std::atomic<std::ptrdiff_t> received{-2};
+    std::thread blocked([&] {
+      char buffer[16];
+      received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
+    });
+    InterruptingSignal::interrupt(blocked);
+    if (writer_closes) {
+      pipe.close_end(1);
+    } else {
+      ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
+    }
+    blocked.join();
+    EXPECT_EQ(received, writer_closes ? 0 : 1) << "writer closes: " << writer_closes;
+  }
+}
+
+void set_non_blocking(int fd) { ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0); }
+
+// Fills a pipe to the last byte and gives how many bytes it took.
+std::size_t fill(Pipe& pipe) {
+  int const flags = ::fcntl(pipe.writer(), F_GETFL);
+  EXPECT_EQ(::fcntl(pipe.writer(), F_SETFL, flags | O_NONBLOCK), 0);
+  char const filler[4096] = {};
+  std::size_t capacity = 0;
+  for (ssize_t written = 0; (written = ::write(pipe.writer(), filler, sizeof filler)) > 0;) {
+    capacity += static_cast<std::size_t>(written);
+  }
+  EXPECT_EQ(::fcntl(pipe.writer(), F_SETFL, flags), 0);
+  return capacity;
+}
+
+// A descriptor another process left non-blocking must not turn "nothing yet"
+// into the end of the input: the reader waits for what comes, or for the end.
+TEST(FileReader, WaitsOnADescriptorLeftNonBlocking) {
+  for (bool const writer_closes : {false, true}) {
+    Pipe pipe;
+    set_non_blocking(pipe.reader());
+    std::thread late_writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (writer_closes) {
+        pipe.close_end(1);
+      } else {
+        EXPECT_EQ(::write(pipe.writer(), "29 2", 4), 4);
+      }
+    });
     char buffer[16];
-    received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
+    EXPECT_EQ(FileReader{pipe.reader()}.read(buffer, sizeof buffer), writer_closes ? 0 : 4)
+        << "writer closes: " << writer_closes;
+    late_writer.join();
+  }
+}
+
+// Likewise a full pipe is no failure: the writer waits until there is room.
+TEST(FileWriter, WaitsOnADescriptorLeftNonBlocking) {
+  Pipe pipe;
+  std::size_t const capacity = fill(pipe);
+  set_non_blocking(pipe.writer());
+  std::thread late_reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<char> drained(capacity);
+    EXPECT_GT(::read(pipe.reader(), drained.data(), drained.size()), 0);
   });
-  InterruptingSignal::interrupt(blocked);
-  ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
-  blocked.join();
-  EXPECT_EQ(received, 1);
+  EXPECT_EQ(FileWriter{pipe.writer()}.write("7", 1), 1);
+  late_reader.join();
+}
+
+// ...while a real fault still fails at once, non-blocking or not.
+TEST(FileWriter, FailsANonBlockingWriteWhoseReaderHasGone) {
+  set_up_standard_streams();
+  Pipe pipe;
+  std::ignore = fill(pipe);
+  set_non_blocking(pipe.writer());
+  pipe.close_end(0);
+  EXPECT_LT(FileWriter{pipe.writer()}.write("x", 1), 0);
+  EXPECT_EQ(errno, EPIPE);
 }
 
 // Likewise a write blocked on a full pipe must go on waiting for room.
 TEST(FileWriter, RetriesAWriteInterruptedByASignal) {
   InterruptingSignal const signal;
   Pipe pipe;
-  ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, O_NONBLOCK), 0);
-  char const filler[4096] = {};
-  std::size_t capacity = 0;
-  for (ssize_t written = 0; (written = ::write(pipe.writer(), filler, sizeof filler)) > 0;) {
-    capacity += static_cast<std::size_t>(written);
-  }
-  ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, 0), 0);
+  std::size_t const capacity = fill(pipe);
 
   std::atomic<std::ptrdiff_t> written{-2};
   std::thread blocked([&] { written = FileWriter{pipe.writer()}.write("7", 1); });
@@ -111,7 +174,7 @@ TEST(FileWriter, RetriesAWriteInterruptedByASignal) {
 }
 
 TEST(FileWriter, FailsQuietlyIntoAPipeWithNoReader) {
-  ignore_broken_pipe();
+  set_up_standard_streams();
   Pipe pipe;
   pipe.close_end(0);
   EXPECT_LT(FileWriter{pipe.writer()}.write("x", 1), 0);

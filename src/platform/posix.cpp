@@ -1,0 +1,51 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform.hpp"
+
+namespace vendrel::platform {
+namespace {
+
+// The non-blocking flag lives on the open file description, which a
+// terminal or pipe shares with whoever else holds it; if another process set
+// it, a call fails with EAGAIN where it would otherwise have waited.
+bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Repeats one read or write until it transfers bytes, meets the end or fails
+// for real. A signal only cuts the wait short; a descriptor that would block
+// is slept on in poll, so waiting costs no CPU. Whatever poll reports, the
+// repeated call tells the truth (a hang-up or error shows there).
+template <class Transfer>
+ssize_t transfer_when_ready(int fd, short readiness, Transfer transfer) noexcept {
+  for (;;) {
+    ssize_t const result = transfer();
+    if (result >= 0) {
+      return result;
+    }
+    if (would_block()) {
+      pollfd watched{fd, readiness, 0};
+      static_cast<void>(::poll(&watched, 1, -1));
+    } else if (errno != EINTR) {
+      return result;
+    }
+  }
+}
+
+}  // namespace
+
+std::ptrdiff_t FileReader::read(char* buffer, std::size_t capacity) const noexcept {
+  return transfer_when_ready(fd_, POLLIN, [&] { return ::read(fd_, buffer, capacity); });
+}
+
+std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noexcept {
+  return transfer_when_ready(fd_, POLLOUT, [&] { return ::write(fd_, bytes, count); });
+}
+
+bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
+
+void set_up_standard_streams() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace vendrel::platform
