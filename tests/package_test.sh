@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
-# Builds the Debian package into a temporary folder and checks its metadata
-# and contents.
+# Builds the Debian package twice into temporary folders, checks that the two
+# are the same bytes, then checks the package's metadata and contents, that
+# lintian finds nothing at warning level or above, and that the program is
+# hardened.
 set -euo pipefail
 build=$1
 version=$2
+source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
-package=$work/vendrel_${version}_amd64.deb
-[[ -f $package ]] || { echo "no package at $package"; ls "$work"; exit 1; }
+for tool in lintian hardening-check; do
+  command -v $tool >/dev/null || { echo "$tool is missing: apt-get install lintian devscripts"; exit 1; }
+done
+
+# The time every file in the package carries; a release build takes the last
+# commit's.
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 1798156800)
+fi
+export SOURCE_DATE_EPOCH
+
+for copy in first second; do
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/$copy" >/dev/null 2>&1
+done
+package=$work/first/vendrel_${version}_amd64.deb
+[[ -f $package ]] || { echo "no package at $package"; ls "$work/first"; exit 1; }
+cmp "$package" "$work/second/vendrel_${version}_amd64.deb" || { echo "two builds differ"; exit 1; }
 
 dpkg-deb --info "$package"
 dpkg-deb --contents "$package"
@@ -18,7 +35,18 @@ for field in 'Package: vendrel' "Version: $version" 'Section: utils' 'Architectu
              'Depends: libc6' 'Maintainer: ' 'Description: '; do
   dpkg-deb --field "$package" | grep -q "^$field" || { echo "missing field: $field"; fail=1; }
 done
-for file in ./usr/bin/vendrel ./usr/share/man/man1/vendrel.1; do
+for file in ./usr/bin/vendrel ./usr/share/man/man1/vendrel.1.gz \
+            ./usr/share/doc/vendrel/copyright ./usr/share/doc/vendrel/changelog.gz; do
   dpkg-deb --contents "$package" | grep -q " $file\$" || { echo "missing file: $file"; fail=1; }
 done
+
+lintian --fail-on error,warning "$package" || { echo "lintian found faults"; fail=1; }
+
+# Position-independent, stack-protected, with read-only relocations bound at
+# start-up. A program that hands libc no buffer of a size known at compile
+# time has nothing to fortify, so that check and those for features the
+# toolchain lacks are not asked for.
+dpkg-deb --extract "$package" "$work/tree"
+hardening-check --nofortify --nocfprotection "$work/tree/usr/bin/vendrel" ||
+  { echo "not hardened"; fail=1; }
 exit $fail
