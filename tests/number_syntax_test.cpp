@@ -103,6 +103,49 @@ TEST(ConsumeInteger, LongRunsOfLeadingZerosNeitherOverflowNorWrap) {
   }
 }
 
+// Every byte in every base, at each place a digit can stand: after the zeros
+// that follow the radix, among the digits that count, and past the 32-bit
+// range where they are only passed over.
+TEST(ConsumeInteger, TakesExactlyTheDigitsOfTheBaseWhereverTheyStand) {
+  auto const digit_of = [](int byte, unsigned base) -> std::optional<unsigned> {
+    std::string_view const lower = "0123456789abcdef";
+    std::string_view const upper = "0123456789ABCDEF";
+    for (unsigned digit = 0; digit < base; ++digit) {
+      if (byte == lower[digit] || byte == upper[digit]) {
+        return digit;
+      }
+    }
+    return std::nullopt;
+  };
+  struct Place {
+    unsigned base;
+    std::string_view before;                              // the text up to the byte
+    std::optional<std::int32_t> without;                  // the value when the byte is no digit
+    std::optional<std::int32_t> (*with)(unsigned digit);  // and when it is
+  };
+  Place const places[] = {
+      {8, "000", 0, [](unsigned d) -> std::optional<std::int32_t> { return d; }},
+      {8, "01", 1, [](unsigned d) -> std::optional<std::int32_t> { return 8 + d; }},
+      {8, "077777777777", std::nullopt, [](unsigned) -> std::optional<std::int32_t> { return {}; }},
+      {10, "1", 1, [](unsigned d) -> std::optional<std::int32_t> { return 10 + d; }},
+      {10, "99999999999", std::nullopt, [](unsigned) -> std::optional<std::int32_t> { return {}; }},
+      {16, "0x00", 0, [](unsigned d) -> std::optional<std::int32_t> { return d; }},
+      {16, "0x1", 1, [](unsigned d) -> std::optional<std::int32_t> { return 16 + d; }},
+      {16, "0xfffffffff", std::nullopt, [](unsigned) -> std::optional<std::int32_t> { return {}; }},
+  };
+  for (Place const& place : places) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string const text = std::string{place.before} + static_cast<char>(byte) + ";";
+      std::optional<unsigned> const digit = digit_of(byte, place.base);
+      StringCursor cursor{text};
+      EXPECT_EQ(consume_integer(cursor), digit ? place.with(*digit) : place.without)
+          << place.before << " then byte " << byte;
+      EXPECT_EQ(cursor.text, digit ? ";" : text.substr(place.before.size()))
+          << place.before << " then byte " << byte;
+    }
+  }
+}
+
 TEST(ConsumeWhitespace, SkipsExactlyTheSixWhitespaceBytes) {
   std::string const whitespace = "\t\n\v\f\r ";
   for (int byte = 0; byte < 256; ++byte) {

@@ -44,6 +44,30 @@ TEST(OutputBuffer, PassesOnEach512BytesAsTheyFill) {
   EXPECT_EQ(sink.accepted, text + std::string(424, 'b'));
 }
 
+// A text longer than the room left, while bytes are pending, fills the buffer
+// to the brim, passes it on, and carries on with the rest.
+TEST(OutputBuffer, ATextAcrossTheBrimArrivesWholeAndInOrder) {
+  for (std::size_t const pending : {1, 21, 300, 510}) {
+    for (int const beyond_the_room : {-2, -1, 0, 1, 2, 600}) {
+      auto const size =
+          static_cast<std::size_t>(static_cast<int>(Buffer::kCapacity - pending) + beyond_the_room);
+      SinkScript sink;
+      Buffer out{ScriptedSink{&sink}, false};
+      std::string const head(pending, '-');
+      std::string text(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+      }
+      out << head << text;
+      out.flush();
+      EXPECT_EQ(sink.accepted, head + text) << pending << " pending, then " << size;
+      for (std::string const& offer : sink.offers) {
+        EXPECT_LE(offer.size(), Buffer::kCapacity);
+      }
+    }
+  }
+}
+
 TEST(OutputBuffer, UnitBufferedPassesOnEveryTextAtOnce) {
   SinkScript sink;
   Buffer out{ScriptedSink{&sink}, true};
