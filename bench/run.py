@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Measures a whole run of vendrel against the floor of a process doing the
-same I/O and against the usual ways of writing the same program, and how the
-reader's cost grows with its input. Prints one table; exits 1 if a bar is
-missed. Run from anywhere: python3 bench/run.py"""
+"""Measures vendrel against the floor of a process doing the same I/O and
+against the usual ways of writing the same program, per run and per byte of
+long input, dynamically and statically linked. Prints the tables; exits 1 if
+a bar is missed. Run from anywhere: python3 bench/run.py"""
 
 import os
 import re
@@ -17,9 +17,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENDERS = os.path.join(ROOT, "bench", "contenders")
 DATE = b"31 12 1999\n"
 RUNS = int(os.environ.get("BENCH_RUNS", "1000"))
-GROWTH_RUNS = int(os.environ.get("BENCH_GROWTH_RUNS", "5"))
+LONG_RUNS = int(os.environ.get("BENCH_LONG_RUNS", "11"))
 MIB = 1 << 20
 ENV = {"PATH": "/usr/bin:/bin"}
+
+# The long inputs: a name, and the bytes before, within and after the run.
+LONG_INPUTS = [
+    ("spaces", b"", b" ", b"31 12 1999\n"),
+    ("leading zeros (a day of 0...01)", b"0", b"0", b"1 1 2000\n"),
+    ("digits past the 32-bit range", b"1", b"9", b" 1 2000\n"),
+    ("whitespace, every fourth byte CR", b"", b"  \t\r", b"31 12 1999\n"),
+]
+PER_BYTE_BARS = [1.0, 1.0, 1.0, 3.0]
 
 
 def sh(*command, **options):
@@ -35,17 +44,23 @@ def ensure_tools():
 
 
 def build(work):
-    """vendrel by the README's command; the others with the same compiler,
-    optimisation and link mode (dynamic, --as-needed)."""
-    sh("cmake", "--preset", "default", cwd=ROOT, stdout=subprocess.DEVNULL)
-    sh("cmake", "--build", "--preset", "default", "--target", "vendrel", cwd=ROOT,
-       stdout=subprocess.DEVNULL)
-    programs = {"vendrel": os.path.join(ROOT, "build", "vendrel")}
-    flags = ["-std=c++20", "-O3", "-DNDEBUG", "-Wl,--as-needed"]
-    for name, extra in (("floor", ["-fno-exceptions", "-fno-rtti"]), ("iostream", []),
-                        ("stdio", ["-fno-exceptions", "-fno-rtti"])):
-        binary = os.path.join(work, name)
-        sh("g++", *flags, *extra, os.path.join(CONTENDERS, name + ".cpp"), "-o", binary)
+    """vendrel by the README's command and by the static preset; the others
+    with the same compiler and optimisation, in the matching link mode."""
+    for preset, folder in (("default", "build"), ("static", "build-static")):
+        sh("cmake", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
+        sh("cmake", "--build", "--preset", preset, "--target", "vendrel", cwd=ROOT,
+           stdout=subprocess.DEVNULL)
+    programs = {"vendrel": os.path.join(ROOT, "build", "vendrel"),
+                "vendrel static": os.path.join(ROOT, "build-static", "vendrel")}
+    flags = ["-std=c++20", "-O3", "-DNDEBUG"]
+    lean = ["-fno-exceptions", "-fno-rtti"]
+    for name, source, extra in (("floor", "floor", lean + ["-Wl,--as-needed"]),
+                                ("floor static", "floor", lean + ["-static-pie"]),
+                                ("iostream", "iostream", ["-Wl,--as-needed"]),
+                                ("stdio", "stdio", lean + ["-Wl,--as-needed"]),
+                                ("read loop", "read_loop", lean + ["-Wl,--as-needed"])):
+        binary = os.path.join(work, name.replace(" ", "_"))
+        sh("g++", *flags, *extra, os.path.join(CONTENDERS, source + ".cpp"), "-o", binary)
         programs[name] = binary
     return programs
 
@@ -68,11 +83,6 @@ def heap_allocations(program, input_path):
     return int(re.search(r"total heap usage: ([\d,]+) allocs", report).group(1).replace(",", ""))
 
 
-def spawn(program, stdin_fd, stdout_fd):
-    actions = [(os.POSIX_SPAWN_DUP2, stdin_fd, 0), (os.POSIX_SPAWN_DUP2, stdout_fd, 1)]
-    return os.posix_spawn(program, [program], ENV, file_actions=actions)
-
-
 def peak_kib(pid):
     """The process's resident high-water mark so far, or 0 once it has gone."""
     try:
@@ -86,10 +96,12 @@ def peak_kib(pid):
 
 
 def timed_run(program, input_path, devnull):
-    """Wall time in seconds of one run."""
+    """Wall time in seconds of one run with its input from a file."""
     with open(input_path, "rb") as given:
         started = time.perf_counter()
-        pid = spawn(program, given.fileno(), devnull)
+        pid = os.posix_spawn(program, [program], ENV,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, given.fileno(), 0),
+                                           (os.POSIX_SPAWN_DUP2, devnull, 1)])
         _, status = os.waitpid(pid, 0)
         elapsed = time.perf_counter() - started
     assert os.waitstatus_to_exitcode(status) == 0, program
@@ -106,8 +118,8 @@ def peak_of_a_run(program):
     return peak
 
 
-def piped_run(command, data_path, devnull):
-    """cat DATA | command > /dev/null: wall time, and the consumer's peak KiB
+def piped_run(program, data_path, devnull):
+    """cat DATA | program > /dev/null: wall time, and the program's peak KiB
     sampled while it runs."""
     reader, writer = os.pipe()
     with open(data_path, "rb") as data:
@@ -115,10 +127,9 @@ def piped_run(command, data_path, devnull):
         producer = os.posix_spawn("/bin/cat", ["cat"], ENV,
                                   file_actions=[(os.POSIX_SPAWN_DUP2, data.fileno(), 0),
                                                 (os.POSIX_SPAWN_DUP2, writer, 1)])
-        consumer = os.posix_spawn(command[0], command, ENV,
+        consumer = os.posix_spawn(program, [program], ENV,
                                   file_actions=[(os.POSIX_SPAWN_DUP2, reader, 0),
-                                                (os.POSIX_SPAWN_DUP2, devnull, 1),
-                                                (os.POSIX_SPAWN_DUP2, devnull, 2)])
+                                                (os.POSIX_SPAWN_DUP2, devnull, 1)])
         os.close(reader)
         os.close(writer)
         peak = 0
@@ -130,9 +141,29 @@ def piped_run(command, data_path, devnull):
     return elapsed, peak
 
 
+def alternated(names, runs, measure):
+    """Medians of `runs` measurements of each name, taken in rotating order so
+    that a slow moment of the machine falls on all of them alike."""
+    samples = {name: [] for name in names}
+    for round_ in range(runs):
+        shift = round_ % len(names)
+        for name in names[shift:] + names[:shift]:
+            samples[name].append(measure(name))
+    return {name: statistics.median(values) for name, values in samples.items()}
+
+
+def write_long_input(path, head, unit, tail, mib):
+    with open(path, "wb") as data:
+        data.write(head)
+        block = unit * (MIB // len(unit))
+        for _ in range(mib):
+            data.write(block)
+        data.write(tail)
+
+
 def main():
     ensure_tools()
-    missed = []
+    bars = []
     with tempfile.TemporaryDirectory() as work:
         programs = build(work)
         date_path = os.path.join(work, "date")
@@ -140,72 +171,97 @@ def main():
             date.write(DATE)
         devnull = os.open(os.devnull, os.O_WRONLY)
 
-        counts = {name: instructions(path, date_path) for name, path in programs.items()}
-        heaps = {name: heap_allocations(path, date_path) for name, path in programs.items()}
-        times = {name: [] for name in programs}
-        peaks = {name: max(peak_of_a_run(path) for _ in range(5)) for name, path in programs.items()}
-        order = list(programs)
-        for round_ in range(RUNS):
-            for name in order[round_ % len(order):] + order[:round_ % len(order)]:
-                times[name].append(timed_run(programs[name], date_path, devnull))
-        medians = {name: statistics.median(samples) for name, samples in times.items()}
+        # One whole run.
+        per_run = ["vendrel", "vendrel static", "floor", "floor static", "iostream", "stdio"]
+        counts = {name: instructions(programs[name], date_path) for name in per_run}
+        # valgrind cannot see the heap of a statically linked program.
+        heaps = {name: heap_allocations(programs[name], date_path) for name in per_run
+                 if "static" not in name}
+        peaks = {name: max(peak_of_a_run(programs[name]) for _ in range(5)) for name in per_run}
+        walls = alternated(per_run, RUNS, lambda name: timed_run(programs[name], date_path, devnull))
 
-        print(f"One run on '31 12 1999\\n', output to /dev/null ({RUNS} runs each, alternated):\n")
-        print(f"| {'contender':9} | {'instructions':>12} | {'x floor':>7} | {'median wall':>11} "
-              f"| {'x floor':>7} | {'peak RSS':>9} | {'heap allocs':>11} | {'binary':>8} |")
-        print(f"|{'-' * 11}|{'-' * 14}:|{'-' * 8}:|{'-' * 12}:|{'-' * 8}:|{'-' * 10}:|"
-              f"{'-' * 12}:|{'-' * 9}:|")
-        for name, path in programs.items():
-            print(f"| {name:9} | {counts[name]:12,} | {counts[name] / counts['floor']:7.2f} "
-                  f"| {medians[name] * 1e6:8.0f} us | {medians[name] / medians['floor']:7.2f} "
-                  f"| {peaks[name]:5,} KiB | {heaps[name]:11,} | {os.path.getsize(path):8,} |")
-
-        growth = []
-        for label, head, body in (("128 MiB of whitespace, then a date", b"", b" " * MIB),
-                                  ("a 128 MiB day (octal 0...01), then month and year", b"0",
-                                   b"0" * MIB)):
-            data_path = os.path.join(work, "growth")
-            with open(data_path, "wb") as data:
-                data.write(head)
-                for _ in range(128):
-                    data.write(body)
-                data.write(b"1 1 2000\n" if head else b"31 12 1999\n")
-            check = subprocess.run(f"cat {data_path} | {programs['vendrel']}", shell=True,
-                                   capture_output=True, check=True)
-            assert check.stdout.endswith(b" DATA VALIDA: "), check.stdout
-            dd_times, ours_times, dd_peak, ours_peak = [], [], 0, 0
-            for _ in range(GROWTH_RUNS):
-                elapsed, peak = piped_run(["/usr/bin/dd", "of=/dev/null", "bs=512"], data_path,
-                                          devnull)
-                dd_times.append(elapsed)
-                dd_peak = max(dd_peak, peak)
-                elapsed, peak = piped_run([programs["vendrel"]], data_path, devnull)
-                ours_times.append(elapsed)
-                ours_peak = max(ours_peak, peak)
-            growth.append((label, statistics.median(dd_times), statistics.median(ours_times),
-                           dd_peak, ours_peak))
-
-        print(f"\nGrowth with the input, piped in through cat ({GROWTH_RUNS} runs each, alternated):\n")
-        print(f"| {'input':50} | {'dd bs=512':>9} | {'vendrel':>8} | {'ratio':>5} "
-              f"| {'dd peak':>9} | {'vendrel peak':>12} |")
-        print(f"|{'-' * 52}|{'-' * 10}:|{'-' * 9}:|{'-' * 6}:|{'-' * 10}:|{'-' * 13}:|")
-        for label, dd_s, ours_s, dd_peak, ours_peak in growth:
-            print(f"| {label:50} | {dd_s:7.3f} s | {ours_s:6.3f} s | {ours_s / dd_s:5.2f} "
-                  f"| {dd_peak:5,} KiB | {ours_peak:8,} KiB |")
-
-        bars = [
+        print(f"One run on '31 12 1999\\n', output to /dev/null ({RUNS} runs each, alternated); "
+              f"instructions against the floor of the same link mode, wall time against the "
+              f"dynamic floor:\n")
+        print(f"| {'contender':14} | {'instructions':>12} | {'x floor':>7} | {'median wall':>11} "
+              f"| {'x floor':>7} | {'peak RSS':>9} | {'heap allocs':>11} | {'binary':>9} |")
+        print(f"|{'-' * 16}|{'-' * 13}:|{'-' * 8}:|{'-' * 12}:|{'-' * 8}:|{'-' * 10}:|"
+              f"{'-' * 12}:|{'-' * 10}:|")
+        for name in per_run:
+            floor = "floor static" if "static" in name else "floor"
+            heap = f"{heaps[name]:,}" if name in heaps else "n/a"
+            print(f"| {name:14} | {counts[name]:12,} | {counts[name] / counts[floor]:7.2f} "
+                  f"| {walls[name] * 1e6:8.0f} us | {walls[name] / walls['floor']:7.2f} "
+                  f"| {peaks[name]:5,} KiB | {heap:>11} | {os.path.getsize(programs[name]):9,} |")
+        bars += [
             ("instructions per run <= 1.25x the floor", counts["vendrel"] <= 1.25 * counts["floor"]),
-            ("wall time per run <= 1.15x the floor", medians["vendrel"] <= 1.15 * medians["floor"]),
-            ("both 128 MiB inputs <= 1.3x dd bs=512", all(o <= 1.3 * d for _, d, o, _, _ in growth)),
-            ("flat memory on both 128 MiB inputs", all(p <= peaks["vendrel"] + 64
-                                                       for *_, p in growth)),
+            ("wall time per run <= 1.15x the floor", walls["vendrel"] <= 1.15 * walls["floor"]),
+            ("static: instructions per run <= 1.05x the static floor",
+             counts["vendrel static"] <= 1.05 * counts["floor static"]),
+            ("static: wall time per run <= 0.85x the dynamic floor",
+             walls["vendrel static"] <= 0.85 * walls["floor"]),
             ("zero heap allocations", heaps["vendrel"] == 0),
         ]
-        print()
-        for bar, met in bars:
-            print(f"{'met   ' if met else 'MISSED'} {bar}")
-            if not met:
-                missed.append(bar)
+
+        # What each byte of a long run costs the reader.
+        short = counts["vendrel"]
+        per_byte = []
+        for (label, head, unit, tail), bar in zip(LONG_INPUTS, PER_BYTE_BARS):
+            path = os.path.join(work, "long")
+            write_long_input(path, head, unit, tail, 8)
+            body = 8 * MIB
+            per_byte.append((label, (instructions(programs["vendrel"], path) - short) / body, bar))
+        print("\nInstructions per byte of 8 MiB of input (callgrind, minus a run on one short "
+              "line):\n")
+        print(f"| {'input':34} | {'per byte':>8} | {'bar':>5} |")
+        print(f"|{'-' * 36}|{'-' * 9}:|{'-' * 6}:|")
+        for label, cost, bar in per_byte:
+            print(f"| {label:34} | {cost:8.2f} | {bar:5.1f} |")
+            bars.append((f"{label}: <= {bar:g} instruction(s) per byte", cost <= bar))
+
+        # 128 MiB against the least any program bound to 512-byte requests can do.
+        long_rows = []
+        for label, head, unit, tail in LONG_INPUTS[:2]:
+            path = os.path.join(work, "long")
+            write_long_input(path, head, unit, tail, 128)
+            check = subprocess.run(f"cat {path} | {programs['vendrel']}", shell=True,
+                                   capture_output=True, check=True)
+            assert check.stdout.endswith(b" DATA VALIDA: "), check.stdout
+            names = ["read loop", "vendrel"]
+            from_file = alternated(names, LONG_RUNS,
+                                   lambda name: timed_run(programs[name], path, devnull))
+            piped_peaks = {name: 0 for name in names}
+
+            def piped(name):
+                elapsed, peak = piped_run(programs[name], path, devnull)
+                piped_peaks[name] = max(piped_peaks[name], peak)
+                return elapsed
+
+            through_pipe = alternated(names, LONG_RUNS, piped)
+            long_rows.append((label, from_file, through_pipe, piped_peaks["vendrel"]))
+        print(f"\n128 MiB of input, from a file and through cat ({LONG_RUNS} runs each, "
+              f"alternated), against a bare loop of read(0, buf, 512):\n")
+        print(f"| {'input':34} | {'how':4} | {'read loop':>9} | {'vendrel':>8} | {'ratio':>5} "
+              f"| {'vendrel peak':>12} |")
+        print(f"|{'-' * 36}|{'-' * 6}|{'-' * 10}:|{'-' * 9}:|{'-' * 6}:|{'-' * 13}:|")
+        for label, from_file, through_pipe, peak in long_rows:
+            for how, times in (("file", from_file), ("pipe", through_pipe)):
+                sampled = f"{peak:,} KiB" if how == "pipe" else ""
+                print(f"| {label:34} | {how:4} | {times['read loop']:7.3f} s "
+                      f"| {times['vendrel']:6.3f} s | {times['vendrel'] / times['read loop']:5.2f} "
+                      f"| {sampled:>12} |")
+            bars += [
+                (f"{label}, 128 MiB from a file: <= 1.1x the read loop",
+                 from_file["vendrel"] <= 1.1 * from_file["read loop"]),
+                (f"{label}, 128 MiB through a pipe: <= 1.3x the read loop",
+                 through_pipe["vendrel"] <= 1.3 * through_pipe["read loop"]),
+                (f"{label}: flat memory", peak <= peaks["vendrel"] + 64),
+            ]
+
+    print()
+    missed = [bar for bar, met in bars if not met]
+    for bar, met in bars:
+        print(f"{'met   ' if met else 'MISSED'} {bar}")
     return 1 if missed else 0
 
 

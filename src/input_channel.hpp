@@ -10,8 +10,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 
+#include "byte_set.hpp"
 #include "number_syntax.hpp"
 
 namespace vendrel {
@@ -27,6 +27,11 @@ class InputChannel {
   // position itself, so that in a scan over a long run of bytes the position
   // stays in a register rather than going back to the channel at every byte;
   // the channel learns where the reader stopped when the cursor is done.
+  //
+  // The chunk is kept as it came: a carriage return is passed over when the
+  // cursor meets it, and a byte 26 ends the input when the cursor reaches it.
+  // Inside a run of whitespace a carriage return is whitespace anyway, so a
+  // run full of them is skipped as fast as any other.
   class Cursor {
    public:
     explicit Cursor(InputChannel& channel) noexcept
@@ -40,20 +45,59 @@ class InputChannel {
 
     // The next byte, or kEndOfInput once the source has nothing more to give.
     int peek() noexcept {
-      if (next_ == end_) [[unlikely]] {
-        end_ = channel_->refill();
-        next_ = channel_->chunk_.data();
-        if (next_ == end_) {
+      for (;;) {
+        if (next_ == end_) [[unlikely]] {
+          if (!refill()) {
+            return kEndOfInput;
+          }
+          continue;
+        }
+        char const c = *next_;
+        if (c == '\r') [[unlikely]] {
+          ++next_;
+          continue;
+        }
+        if (c == kEndOfText) [[unlikely]] {
+          channel_->ended_ = true;
+          next_ = end_;
           return kEndOfInput;
         }
+        return static_cast<unsigned char>(c);
       }
-      return static_cast<unsigned char>(*next_);
     }
 
     // Consumes the byte that peek() returned.
     void advance() noexcept { ++next_; }
 
+    // Consumes every byte of the set, and every carriage return among them.
+    // Most runs are empty or a byte long (no leading zero, one space between
+    // fields), so the first few bytes are looked at one by one; the rest of a
+    // longer run is scanned a block at a time, which the sentinel after each
+    // chunk stops at the chunk's end.
+    template <class Set>
+    void skip(Set set) noexcept {
+      auto const run = with_byte<'\r'>(set);
+      using Run = decltype(run);
+      static_assert(!Run::contains(kSentinel) && !Run::contains(kEndOfText));
+      for (int looked = 0; looked < kShortRun; ++looked) {
+        if (Run::contains(static_cast<unsigned char>(*next_))) {
+          ++next_;
+        } else if (next_ != end_ || !refill()) {
+          return;
+        }
+      }
+      do {
+        next_ = find_first_not_in(run, next_);
+      } while (next_ == end_ && refill());
+    }
+
    private:
+    bool refill() noexcept {
+      end_ = channel_->refill();
+      next_ = channel_->chunk_.data();
+      return next_ != end_;
+    }
+
     InputChannel* channel_;
     char const* next_;
     char const* end_;
@@ -66,50 +110,32 @@ class InputChannel {
   Cursor cursor() noexcept { return Cursor{*this}; }
 
  private:
-  // Fetches the next chunk that holds any text and returns its end; the
-  // chunk is empty once the input has ended. An error is the end of input as
-  // much as the end of a file is: nothing more will come, so the channel
-  // never asks again. Kept out of line: it runs once a chunk, and inlined
-  // into every peek() it would crowd the loops that run once a byte.
-  [[gnu::noinline]] char const* refill() noexcept {
-    while (!ended_) {
-      std::ptrdiff_t const received = source_.read(chunk_.data(), kChunkSize);
-      if (received <= 0) {
-        ended_ = true;
-        break;
-      }
-      char const* const text_end = keep_text(static_cast<std::size_t>(received));
-      if (text_end != chunk_.data()) {
-        return text_end;
-      }
-    }
-    return chunk_.data();
-  }
+  // Stands after the last byte of each chunk; no run is made of it.
+  static constexpr char kSentinel = '\0';
+  static constexpr int kShortRun = 4;
 
-  // Cuts the chunk at the first byte 26 and closes in over carriage returns;
-  // returns the end of what is left.
-  char* keep_text(std::size_t received) noexcept {
-    char* const begin = chunk_.data();
-    char* end = begin + received;
-    if (void* const stop = std::memchr(begin, kEndOfText, received)) {
-      end = static_cast<char*>(stop);
-      ended_ = true;
-    }
-    auto* kept =
-        static_cast<char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
-    if (kept == nullptr) {
-      return end;
-    }
-    for (char const* byte = kept; byte != end; ++byte) {
-      if (*byte != '\r') {
-        *kept++ = *byte;
+  // Fetches the next chunk and returns its end; the chunk is empty once the
+  // input has ended. An error is the end of input as much as the end of a
+  // file is: nothing more will come, so the channel never asks again. Kept
+  // out of line: it runs once a chunk, and inlined into every peek() it would
+  // crowd the loops that run once a byte.
+  [[gnu::noinline]] char const* refill() noexcept {
+    std::size_t received = 0;
+    if (!ended_) {
+      std::ptrdiff_t const result = source_.read(chunk_.data(), kChunkSize);
+      if (result > 0) {
+        received = static_cast<std::size_t>(result);
+      } else {
+        ended_ = true;
       }
     }
-    return kept;
+    chunk_[received] = kSentinel;
+    return chunk_.data() + received;
   }
 
   Source source_;
-  std::array<char, kChunkSize> chunk_{};
+  // Room for a whole scan block past the sentinel, which a scan may read.
+  alignas(kScanBlock) std::array<char, kChunkSize + kScanBlock> chunk_{};
   char const* next_ = chunk_.data();
   char const* end_ = chunk_.data();
   bool ended_ = false;

@@ -3,7 +3,9 @@
 // not want unread, so the caller sees exactly where the number ended.
 //
 // A cursor has `int peek()`, giving the next byte (0 to 255) or kEndOfInput,
-// and `void advance()`, which consumes the byte that peek() gave.
+// `void advance()`, which consumes the byte that peek() gave, and
+// `void skip(Set)`, which consumes every byte of a ByteSet up to the first
+// that is not in it, so that a long run can be passed over in one go.
 #pragma once
 
 #include <algorithm>
@@ -11,13 +13,21 @@
 #include <limits>
 #include <optional>
 
+#include "byte_set.hpp"
+
 namespace vendrel {
 
 inline constexpr int kEndOfInput = -1;
 
 // Tab, line feed, vertical tab, form feed, carriage return and space; no
 // locale is consulted.
-constexpr bool is_whitespace(int c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using Whitespace = ByteSet<ByteRange{'\t', '\r'}, ByteRange{' ', ' '}>;
+using Zeros = ByteSet<ByteRange{'0', '0'}>;
+using OctalDigits = ByteSet<ByteRange{'0', '7'}>;
+using DecimalDigits = ByteSet<ByteRange{'0', '9'}>;
+using HexDigits = ByteSet<ByteRange{'0', '9'}, ByteRange{'A', 'F'}, ByteRange{'a', 'f'}>;
+
+constexpr bool is_whitespace(int c) noexcept { return Whitespace::contains(c); }
 
 // The value of c as a digit of any base up to 16, or 16 when it is none.
 constexpr unsigned digit_value(int c) noexcept {
@@ -35,9 +45,7 @@ constexpr unsigned digit_value(int c) noexcept {
 
 template <class Cursor>
 constexpr void consume_whitespace(Cursor& in) noexcept {
-  while (is_whitespace(in.peek())) {
-    in.advance();
-  }
+  in.skip(Whitespace{});
 }
 
 // Consumes a '+' or '-'; true when it was '-'.
@@ -77,6 +85,23 @@ constexpr Radix consume_radix(Cursor& in) noexcept {
 // accumulator stops there and cannot wrap, however long the run of digits.
 inline constexpr std::uint64_t kMagnitudeCap = (std::uint64_t{1} << 31) + 1;
 
+// Consumes the rest of a run of digits of the base, each set being known to
+// the cursor at compile time.
+template <class Cursor>
+constexpr void skip_digits(Cursor& in, unsigned base) noexcept {
+  switch (base) {
+    case 8:
+      in.skip(OctalDigits{});
+      break;
+    case 10:
+      in.skip(DecimalDigits{});
+      break;
+    default:
+      in.skip(HexDigits{});
+      break;
+  }
+}
+
 // Consumes the whole run of digits of the base; empty only where allowed.
 template <class Cursor>
 constexpr std::optional<std::uint64_t> consume_digits(Cursor& in, Radix radix) noexcept {
@@ -85,19 +110,15 @@ constexpr std::optional<std::uint64_t> consume_digits(Cursor& in, Radix radix) n
     return std::nullopt;
   }
   // Leading zeros add nothing, and past the cap nothing more counts: both
-  // kinds of digit are passed over without arithmetic, so that a long run of
+  // kinds of digit are skipped without arithmetic, so that a long run of
   // them costs no more than reading it.
-  while (in.peek() == '0') {
-    in.advance();
-  }
+  in.skip(Zeros{});
   std::uint64_t magnitude = 0;
   for (int c = in.peek(); is_digit(c) && magnitude < kMagnitudeCap; c = in.peek()) {
     magnitude = magnitude * radix.base + digit_value(c);
     in.advance();
   }
-  while (is_digit(in.peek())) {
-    in.advance();
-  }
+  skip_digits(in, radix.base);
   return std::min(magnitude, kMagnitudeCap);
 }
 

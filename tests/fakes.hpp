@@ -22,6 +22,12 @@ struct StringCursor {
     return text.empty() ? kEndOfInput : static_cast<unsigned char>(text.front());
   }
   constexpr void advance() noexcept { text.remove_prefix(1); }
+  template <class Set>
+  constexpr void skip(Set /*set*/) noexcept {
+    while (Set::contains(peek())) {
+      advance();
+    }
+  }
 };
 
 // Delivers `input` in chunks of the given sizes (the last size repeating),

@@ -119,6 +119,8 @@ class SlowAndStoppedInput(unittest.TestCase):
 
 
 @unittest.skipUnless(shutil.which("valgrind"), "valgrind is not installed")
+@unittest.skipIf(os.environ.get("VENDREL_STATIC") == "ON",
+                 "valgrind cannot see the heap of a statically linked program")
 class HeapUse(unittest.TestCase):
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):

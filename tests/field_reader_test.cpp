@@ -77,9 +77,38 @@ TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
        "\xa0"
        "12 5 2020"},
       {std::string(5000, ' ') + "29\n\n2\n" + std::string(700, '\n') + "2000", 29, 2, 2000, ""},
+      // Where one chunk ends and the next begins (a chunk is at most 512
+      // bytes): a run that ends there, a number split there, a carriage
+      // return or a byte 26 on either side, a 0x prefix cut there.
+      {std::string(512, ' ') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(511, ' ') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(513, '\t') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(510, ' ') + "12345 1 1", 12345, 1, 1, ""},
+      {std::string(511, ' ') + "1\r2 5 2020", 12, 5, 2020, ""},
+      {std::string(510, ' ') + "1\r\r\r2 5 2020", 12, 5, 2020, ""},
+      {std::string(511, '\r') + "\r12\r \r5 2020", 12, 5, 2020, ""},
+      {std::string(511, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
+      {std::string(512, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
+      {std::string{"12 5 "} + std::string(506, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
+      {std::string{"12 5 "} + std::string(507, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
+      {std::string{"12 5 20"} + std::string(505, '0') + "\x1a" + "20", 12, 5, kept, ""},
+      {std::string(510, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
+      {std::string(511, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
+      {std::string(511, ' ') + "0\rx\r1\rF 2 2000", 31, 2, 2000, ""},
+      {std::string(1000, '0') + "17 1 1", 15, 1, 1, ""},
+      {std::string{"0x"} + std::string(1000, '0') + "1F 1 1", 31, 1, 1, ""},
+      {std::string{"0"} + std::string(600, '\r') + "0" + std::string(600, '0') + "\r7 1 1", 7, 1, 1,
+       ""},
+      {std::string{"1"} + std::string(1000, '9') + "\r9 1 1", kept, kept, kept, " 1 1"},
+      {std::string{"1"} + std::string(1000, '9') + "x 1 1", kept, kept, kept, "x 1 1"},
+      {std::string{"0"} + std::string(1000, '7') + "8 1 1", kept, kept, kept, "8 1 1"},
+      {std::string{"0x"} + std::string(1000, 'f') + "g 1 1", kept, kept, kept, "g 1 1"},
+      {std::string{"1 1 "} + std::string(1000, ' ') + std::string(1000, '0') + "\x1a", 1, 1, 0, ""},
   };
   for (FieldsCase const& c : cases) {
-    for (std::size_t chunk : {SIZE_MAX, std::size_t{1}}) {
+    for (std::size_t const chunk :
+         {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{63},
+          std::size_t{64}, std::size_t{65}, std::size_t{511}}) {
       SourceScript script{c.input, {chunk}};
       CountingTie tie;
       Reader reader{ScriptedSource{&script}, tie};

@@ -14,21 +14,27 @@ namespace {
 // it, a call fails with EAGAIN where it would otherwise have waited.
 bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// After a read or write failed: whether to try it again. A signal only cut
+// the wait short; a descriptor that would block is slept on in poll, so that
+// waiting costs no CPU. Whatever poll reports, the repeated call tells the
+// truth (a hang-up or error shows there). Out of line, to keep the call that
+// runs once a chunk short.
+[[gnu::noinline]] bool ready_to_retry(int fd, short readiness) noexcept {
+  if (would_block()) {
+    pollfd watched{fd, readiness, 0};
+    static_cast<void>(::poll(&watched, 1, -1));
+    return true;
+  }
+  return errno == EINTR;
+}
+
 // Repeats one read or write until it transfers bytes, meets the end or fails
-// for real. A signal only cuts the wait short; a descriptor that would block
-// is slept on in poll, so waiting costs no CPU. Whatever poll reports, the
-// repeated call tells the truth (a hang-up or error shows there).
+// for real.
 template <class Transfer>
 ssize_t transfer_when_ready(int fd, short readiness, Transfer transfer) noexcept {
   for (;;) {
     ssize_t const result = transfer();
-    if (result >= 0) {
-      return result;
-    }
-    if (would_block()) {
-      pollfd watched{fd, readiness, 0};
-      static_cast<void>(::poll(&watched, 1, -1));
-    } else if (errno != EINTR) {
+    if (result >= 0 || !ready_to_retry(fd, readiness)) {
       return result;
     }
   }

@@ -1,0 +1,99 @@
+// Sets of bytes fixed at compile time, and a scan for the first byte outside
+// one that tests a whole block of bytes at once. The reader passes over long
+// runs (whitespace, leading zeros, digits past the 32-bit range) with it, so
+// that a run costs about what reading it costs.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vendrel {
+
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+
+template <ByteRange... ranges>
+struct ByteSet {
+  static constexpr bool contains(int c) noexcept {
+    return ((c >= ranges.first && c <= ranges.last) || ...);
+  }
+};
+
+// The same set with one more byte in it.
+template <unsigned char byte, ByteRange... ranges>
+constexpr auto with_byte(ByteSet<ranges...> set) noexcept {
+  if constexpr (ByteSet<ranges...>::contains(byte)) {
+    return set;
+  } else {
+    return ByteSet<ranges..., ByteRange{byte, byte}>{};
+  }
+}
+
+// How many bytes the scan reads at a time, and so how many may be read past
+// the byte where it stops: four vectors of the width that SSE2 and NEON have.
+inline constexpr std::size_t kScanBlock = 64;
+
+using ByteVector = unsigned char __attribute__((vector_size(16)));
+using SignedByteVector = signed char __attribute__((vector_size(16)));
+using WordVector = std::uint64_t __attribute__((vector_size(16)));
+
+// All ones in each lane whose byte is in the range. A wider range is moved
+// to the bottom of the signed bytes, so that one signed comparison (which
+// every vector unit has) tells it.
+template <ByteRange range>
+constexpr SignedByteVector lanes_in(ByteVector bytes) noexcept {
+  if constexpr (range.first == range.last) {
+    return bytes == range.first;
+  } else {
+    constexpr int kWidth = range.last - range.first;
+    auto const shifted = reinterpret_cast<SignedByteVector>(
+        static_cast<ByteVector>(bytes + static_cast<unsigned char>(0x80 - range.first)));
+    return shifted <= static_cast<signed char>(kWidth - 0x80);
+  }
+}
+
+// All ones in each lane whose byte is in the set.
+template <ByteRange... ranges>
+SignedByteVector lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
+  ByteVector bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  return (lanes_in<ranges>(bytes) | ...);
+}
+
+// The first byte at or after `from` that is not in the set. Such a byte must
+// stand somewhere ahead (a sentinel), with kScanBlock readable bytes past it.
+//
+// Written with the compilers' generic vectors rather than any one machine's
+// instructions: a block of four vectors is compared with every range at
+// once, and only in the block where the run ends is the byte looked for.
+template <class Set>
+char const* find_first_not_in(Set set, char const* from) noexcept {
+  constexpr std::size_t kVectors = kScanBlock / sizeof(ByteVector);
+  for (;; from += kScanBlock) {
+    SignedByteVector all = lanes_in(set, from);
+    for (std::size_t v = 1; v < kVectors; ++v) {
+      all &= lanes_in(set, from + v * sizeof(ByteVector));
+    }
+    auto const words = std::bit_cast<WordVector>(all);
+    if ((words[0] & words[1]) != ~std::uint64_t{0}) {
+      break;
+    }
+  }
+  // The block holds a byte outside the set: find the first one, a word at a time.
+  for (;; from += sizeof(ByteVector)) {
+    auto const outside = ~std::bit_cast<WordVector>(lanes_in(set, from));
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (std::uint64_t const word = outside[i]) {
+        int const bits = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                    : std::countl_zero(word);
+        return from + i * sizeof word + static_cast<std::size_t>(bits / 8);
+      }
+    }
+  }
+}
+
+}  // namespace vendrel
