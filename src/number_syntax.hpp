@@ -22,6 +22,8 @@ inline constexpr int kEndOfInput = -1;
 // Tab, line feed, vertical tab, form feed, carriage return and space; no
 // locale is consulted.
 using Whitespace = ByteSet<ByteRange{'\t', '\r'}, ByteRange{' ', ' '}>;
+
+// The runs a number may hold: leading zeros, and the digits of each base.
 using Zeros = ByteSet<ByteRange{'0', '0'}>;
 using OctalDigits = ByteSet<ByteRange{'0', '7'}>;
 using DecimalDigits = ByteSet<ByteRange{'0', '9'}>;
