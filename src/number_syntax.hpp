@@ -29,8 +29,6 @@ using OctalDigits = ByteSet<ByteRange{'0', '7'}>;
 using DecimalDigits = ByteSet<ByteRange{'0', '9'}>;
 using HexDigits = ByteSet<ByteRange{'0', '9'}, ByteRange{'A', 'F'}, ByteRange{'a', 'f'}>;
 
-constexpr bool is_whitespace(int c) noexcept { return Whitespace::contains(c); }
-
 // The value of c as a digit of any base up to 16, or 16 when it is none.
 constexpr unsigned digit_value(int c) noexcept {
   if (c >= '0' && c <= '9') {
