@@ -120,7 +120,8 @@ class ExactBytes(unittest.TestCase):
                 result = subprocess.run(COMMAND, input=given, stdout=out, stderr=subprocess.PIPE,
                                         timeout=DEADLINE)
                 out.seek(0)
-                self.assertEqual(out.read(), PROMPT + verdict)
+                self.assertEqual(out.read(), PROMPT + verdict,
+                                 f"status {result.returncode}, stderr {result.stderr!r}")
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(result.returncode, 0)
 
