@@ -2,7 +2,6 @@
 process stopped while it waits, and what a run costs in memory and heap."""
 
 import os
-import shutil
 import signal
 import subprocess
 import threading
@@ -15,16 +14,15 @@ from vendrel_test import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, rea
 MIB = 1 << 20
 
 
-def peak_kib(pid):
-    """The process's resident high-water mark so far, or None once it has gone."""
+def memory_kib(pid):
+    """The process's memory figures from /proc (VmHWM, VmData, VmStk, RssAnon,
+    ...) in KiB, or None once it has gone."""
     try:
         with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
+            return {key: int(value.split()[0]) for key, value in
+                    (line.split(":", 1) for line in status) if value.strip().endswith("kB")}
     except (FileNotFoundError, ProcessLookupError):
-        pass
-    return None
+        return None
 
 
 def feed(process, blocks, block, tail):
@@ -39,44 +37,62 @@ def feed(process, blocks, block, tail):
 
 
 def run_streamed(mib_of_whitespace, tail=b"31 12 1999\n", block=b" \t\n" * (MIB // 3) + b"\n"):
-    """Streams whitespace through a pipe, sampling peak memory as it goes.
-    Returns (output, seconds, peak KiB)."""
+    """Streams whitespace through a pipe, sampling memory as it goes. Returns
+    the output, the CPU seconds the run took, and the largest of each memory
+    figure seen."""
     process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, bufsize=0)
     assert len(block) == MIB
-    started = time.monotonic()
     writer = threading.Thread(target=feed, args=(process, mib_of_whitespace, block, tail))
     writer.start()
-    peak = 0
-    while process.poll() is None:
-        peak = max(peak, peak_kib(process.pid) or 0)
+    peaks = {}
+    while True:
+        for key, kib in (memory_kib(process.pid) or {}).items():
+            peaks[key] = max(peaks.get(key, 0), kib)
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            break
         time.sleep(0.02)
-    elapsed = time.monotonic() - started
+    process.returncode = os.waitstatus_to_exitcode(status)
     writer.join()
     output = process.stdout.read()
     process.stdout.close()
     process.stderr.close()
-    return output, elapsed, peak
+    return output, usage.ru_utime + usage.ru_stime, peaks
+
+
+def allocated_kib(peaks):
+    """What the program itself has asked the kernel for: its data segment and
+    heap, anonymous mappings included, and its stack. Unlike the resident
+    size, this does not depend on how much of the C library the page cache
+    happens to map in around each page fault."""
+    return peaks["VmData"] + peaks["VmStk"]
 
 
 class HugeInput(unittest.TestCase):
     def test_a_gibibyte_of_whitespace_in_flat_memory_and_linear_time(self):
-        small_output, small_seconds, small_peak = run_streamed(128)
-        output, seconds, peak = run_streamed(1024)
-        print(f"\n128 MiB: {small_seconds:.2f} s, peak {small_peak} KiB;"
-              f" 1 GiB: {seconds:.2f} s, peak {peak} KiB")
+        small_output, small_cpu, small_peaks = run_streamed(128)
+        output, cpu, peaks = run_streamed(1024)
+        print(f"\n128 MiB: {small_cpu:.2f} s of CPU, {small_peaks};"
+              f"\n1 GiB: {cpu:.2f} s of CPU, {peaks}")
         self.assertEqual(small_output, PROMPT + VALID)
         self.assertEqual(output, PROMPT + VALID)
-        self.assertGreater(peak, 0)
-        self.assertLess(peak, 4096)
-        self.assertLessEqual(peak, small_peak + 64, "memory grew with the input")
-        # Eight times the input; allow for noise but not for anything worse than linear.
-        self.assertLess(seconds, 8 * small_seconds * 2 + 1)
+        self.assertLess(peaks["VmHWM"], 4096)
+        # A leak of a single byte per 512-byte read would add 1.75 MiB here;
+        # the stack's own rounding moves this by a page or two at most.
+        self.assertLessEqual(allocated_kib(peaks), allocated_kib(small_peaks) + 64,
+                             "memory grew with the input")
+        self.assertLessEqual(peaks["RssAnon"], small_peaks["RssAnon"] + 64,
+                             "memory grew with the input")
+        # Eight times the input; CPU time, not the wall clock, so that a
+        # busy machine does not count, and room for noise but not for
+        # anything worse than linear.
+        self.assertLess(cpu, 8 * small_cpu * 2 + 0.5)
 
     def test_a_number_of_a_gibibyte_of_zeros(self):
-        output, _, peak = run_streamed(1024, tail=b"1 1 1\n", block=b"0" * MIB)
+        output, _, peaks = run_streamed(1024, tail=b"1 1 1\n", block=b"0" * MIB)
         self.assertEqual(output, PROMPT + VALID)
-        self.assertLess(peak, 4096)
+        self.assertLess(peaks["VmHWM"], 4096)
 
 
 class SlowAndStoppedInput(unittest.TestCase):
@@ -116,19 +132,6 @@ class SlowAndStoppedInput(unittest.TestCase):
         process.stdin.write(b"04\n")
         self.assertEqual(process.wait(DEADLINE), 0)
         self.assertEqual(process.stdout.read(), PROMPT + VALID)
-
-
-@unittest.skipUnless(shutil.which("valgrind"), "valgrind is not installed")
-@unittest.skipIf(os.environ.get("VENDREL_STATIC") == "ON",
-                 "valgrind cannot see the heap of a statically linked program")
-class HeapUse(unittest.TestCase):
-    def test_a_run_allocates_nothing_on_the_heap(self):
-        for given in (b"31 12 1999\n", b"x", b""):
-            with self.subTest(given=given):
-                result = subprocess.run(["valgrind", VENDREL], input=given, capture_output=True,
-                                        timeout=60)
-                self.assertIn(b"total heap usage: 0 allocs, 0 frees, 0 bytes allocated",
-                              result.stderr)
 
 
 if __name__ == "__main__":

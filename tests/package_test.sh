@@ -10,9 +10,8 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for tool in lintian hardening-check; do
-  command -v $tool >/dev/null || { echo "$tool is missing: apt-get install lintian devscripts"; exit 1; }
-done
+lintian=${LINTIAN:-lintian}
+hardening_check=${HARDENING_CHECK:-hardening-check}
 
 # The time every file in the package carries; a release build takes the last
 # commit's.
@@ -29,24 +28,28 @@ package=$work/first/vendrel_${version}_amd64.deb
 cmp "$package" "$work/second/vendrel_${version}_amd64.deb" || { echo "two builds differ"; exit 1; }
 
 dpkg-deb --info "$package"
-dpkg-deb --contents "$package"
+# Each listing is read whole before it is searched: a search that stopped at
+# the first match would cut dpkg-deb's pipe and make it fail.
+fields=$(dpkg-deb --field "$package")
+contents=$(dpkg-deb --contents "$package")
+printf '%s\n' "$contents"
 fail=0
 for field in 'Package: vendrel' "Version: $version" 'Section: utils' 'Architecture: amd64' \
              'Depends: libc6' 'Maintainer: ' 'Description: '; do
-  dpkg-deb --field "$package" | grep -q "^$field" || { echo "missing field: $field"; fail=1; }
+  grep -q "^$field" <<<"$fields" || { echo "missing field: $field"; fail=1; }
 done
 for file in ./usr/bin/vendrel ./usr/share/man/man1/vendrel.1.gz \
             ./usr/share/doc/vendrel/copyright ./usr/share/doc/vendrel/changelog.gz; do
-  dpkg-deb --contents "$package" | grep -q " $file\$" || { echo "missing file: $file"; fail=1; }
+  grep -q " $file\$" <<<"$contents" || { echo "missing file: $file"; fail=1; }
 done
 
-lintian --fail-on error,warning "$package" || { echo "lintian found faults"; fail=1; }
+"$lintian" --fail-on error,warning "$package" || { echo "lintian found faults"; fail=1; }
 
 # Position-independent, stack-protected, with read-only relocations bound at
 # start-up. A program that hands libc no buffer of a size known at compile
 # time has nothing to fortify, so that check and those for features the
 # toolchain lacks are not asked for.
 dpkg-deb --extract "$package" "$work/tree"
-hardening-check --nofortify --nocfprotection "$work/tree/usr/bin/vendrel" ||
+"$hardening_check" --nofortify --nocfprotection "$work/tree/usr/bin/vendrel" ||
   { echo "not hardened"; fail=1; }
 exit $fail

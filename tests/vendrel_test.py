@@ -3,7 +3,6 @@ and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
 import fcntl
 import os
-import resource
 import select
 import shlex
 import shutil
@@ -216,15 +215,49 @@ class NonBlockingDescriptors(unittest.TestCase):
         errors = tempfile.TemporaryFile()
         self.addCleanup(errors.close)
         process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors, env={})
+        self.addCleanup(lambda: process.poll() is None and process.kill())
         return process, errors
 
     def finish(self, process, errors):
-        """Waits for the end of the run; gives its status and the CPU seconds it used."""
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
+        """Waits for the end of the run; gives its status."""
+        process.wait(DEADLINE)
         errors.seek(0)
         self.assertEqual(errors.read(), b"")
-        return process.returncode, usage.ru_utime + usage.ru_stime
+        return process.returncode
+
+    @staticmethod
+    def calls(process):
+        """How many read and write calls the process has made so far, failed
+        ones included (the kernel counts each)."""
+        with open(f"/proc/{process.pid}/io") as io:
+            counts = dict(line.split(": ") for line in io.read().splitlines())
+        return int(counts["syscr"]) + int(counts["syscw"])
+
+    @staticmethod
+    def state(process):
+        """The process's scheduling state: S while it sleeps, R while it runs."""
+        with open(f"/proc/{process.pid}/stat") as stat:
+            return stat.read().rpartition(")")[2].split()[0]
+
+    def assert_sleeps(self, process):
+        """Once the process has settled into a wait (asleep, and making no
+        calls, over two looks; an emulator or valgrind may take a while to get
+        there), it makes no further call for a good stretch. One that spun
+        would make thousands, however busy the machine it runs on; it never
+        sleeps, and so never passes the first part."""
+        end = time.monotonic() + DEADLINE
+        seen = None
+        while time.monotonic() < end:
+            now = (self.state(process), self.calls(process))
+            if now[0] == "S" and now == seen:
+                break
+            seen = now
+            time.sleep(0.1)
+        else:
+            self.fail(f"it never settled into its wait: {seen}")
+        before = self.calls(process)
+        time.sleep(self.WAIT / 2)
+        self.assertLessEqual(self.calls(process) - before, 10, "it spun while it waited")
 
     def date_file(self):
         given = tempfile.TemporaryFile()
@@ -233,29 +266,22 @@ class NonBlockingDescriptors(unittest.TestCase):
         given.seek(0)
         return given
 
-    def assert_slept(self, cpu):
-        """Far less CPU than the wait took, above what a run with nothing to
-        wait for costs (under valgrind or an emulator that is most of it)."""
-        _, plain = self.finish(*self.start(self.date_file(), subprocess.DEVNULL))
-        self.assertLess(cpu, plain + 0.25 * self.WAIT, "it spun while it waited")
-
     def test_a_date_that_arrives_late_and_in_two_pieces(self):
         reader, writer = os.pipe()
         self.addCleanup(os.close, writer)
         os.set_blocking(reader, False)
-        out = tempfile.TemporaryFile()
-        self.addCleanup(out.close)
-        process, errors = self.start(reader, out)
+        out_reader, out_writer = os.pipe()
+        self.addCleanup(os.close, out_reader)
+        process, errors = self.start(reader, out_writer)
         os.close(reader)
-        time.sleep(self.WAIT / 2)
+        os.close(out_writer)
+        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+        self.assert_sleeps(process)
         os.write(writer, b"29 2")
-        time.sleep(self.WAIT / 2)
+        self.assert_sleeps(process)
         os.write(writer, b" 2000\n")
-        status, cpu = self.finish(process, errors)
-        out.seek(0)
-        self.assertEqual(out.read(), PROMPT + VALID)
-        self.assertEqual(status, 0)
-        self.assert_slept(cpu)
+        self.assertEqual(self.finish(process, errors), 0)
+        self.assertEqual(read_until(out_reader, b"never"), VALID)
 
     def test_a_verdict_for_a_full_pipe_waits_until_the_pipe_drains(self):
         reader, writer = os.pipe()
@@ -270,14 +296,12 @@ class NonBlockingDescriptors(unittest.TestCase):
                 pass
         process, errors = self.start(self.date_file(), writer)
         os.close(writer)
-        time.sleep(self.WAIT)
+        self.assert_sleeps(process)
         drained = 0
         while drained < filled:
             drained += len(os.read(reader, filled - drained))
-        status, cpu = self.finish(process, errors)
+        self.assertEqual(self.finish(process, errors), 0)
         self.assertEqual(read_until(reader, b"never"), PROMPT + VALID)
-        self.assertEqual(status, 0)
-        self.assert_slept(cpu)
 
 
 class OutputFaults(unittest.TestCase):

@@ -1,0 +1,24 @@
+"""The built vendrel, run under valgrind (its path in the VALGRIND variable),
+allocates nothing on the heap, whatever its input."""
+
+import os
+import subprocess
+import unittest
+
+from vendrel_test import VENDREL
+
+VALGRIND = os.environ.get("VALGRIND", "valgrind")
+
+
+class HeapUse(unittest.TestCase):
+    def test_a_run_allocates_nothing_on_the_heap(self):
+        for given in (b"31 12 1999\n", b"x", b""):
+            with self.subTest(given=given):
+                result = subprocess.run([VALGRIND, VENDREL], input=given, capture_output=True,
+                                        timeout=60)
+                self.assertIn(b"total heap usage: 0 allocs, 0 frees, 0 bytes allocated",
+                              result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
