@@ -41,27 +41,33 @@ using ByteVector = unsigned char __attribute__((vector_size(16)));
 using SignedByteVector = signed char __attribute__((vector_size(16)));
 using WordVector = std::uint64_t __attribute__((vector_size(16)));
 
-// All ones in each lane whose byte is in the range. A wider range is moved
-// to the bottom of the signed bytes, so that one signed comparison (which
-// every vector unit has) tells it.
+// All ones in each lane whose byte is in the range, wrapped in a struct: a
+// bare vector result would have an ABI of its own on 32-bit x86 without SSE,
+// which GCC warns of; a struct is passed the same way everywhere, and inlined
+// away. A wider range is moved to the bottom of the signed bytes, so that
+// one signed comparison (which every vector unit has) tells it.
+struct Lanes {
+  SignedByteVector mask;
+};
+
 template <ByteRange range>
-constexpr SignedByteVector lanes_in(ByteVector bytes) noexcept {
+constexpr Lanes lanes_in(ByteVector const& bytes) noexcept {
   if constexpr (range.first == range.last) {
-    return bytes == range.first;
+    return {bytes == range.first};
   } else {
     constexpr int kWidth = range.last - range.first;
     auto const shifted = reinterpret_cast<SignedByteVector>(
         static_cast<ByteVector>(bytes + static_cast<unsigned char>(0x80 - range.first)));
-    return shifted <= static_cast<signed char>(kWidth - 0x80);
+    return {shifted <= static_cast<signed char>(kWidth - 0x80)};
   }
 }
 
 // All ones in each lane whose byte is in the set.
 template <ByteRange... ranges>
-SignedByteVector lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
+Lanes lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
   ByteVector bytes;
   std::memcpy(&bytes, from, sizeof bytes);
-  return (lanes_in<ranges>(bytes) | ...);
+  return {(lanes_in<ranges>(bytes).mask | ...)};
 }
 
 // The first byte at or after `from` that is not in the set. Such a byte must
@@ -74,18 +80,18 @@ template <class Set>
 char const* find_first_not_in(Set set, char const* from) noexcept {
   constexpr std::size_t kVectors = kScanBlock / sizeof(ByteVector);
   for (;; from += kScanBlock) {
-    SignedByteVector all = lanes_in(set, from);
+    SignedByteVector all = lanes_in(set, from).mask;
     for (std::size_t v = 1; v < kVectors; ++v) {
-      all &= lanes_in(set, from + v * sizeof(ByteVector));
+      all &= lanes_in(set, from + v * sizeof(ByteVector)).mask;
     }
-    auto const words = std::bit_cast<WordVector>(all);
+    auto const words = reinterpret_cast<WordVector>(all);
     if ((words[0] & words[1]) != ~std::uint64_t{0}) {
       break;
     }
   }
   // The block holds a byte outside the set: find the first one, a word at a time.
   for (;; from += sizeof(ByteVector)) {
-    auto const outside = ~std::bit_cast<WordVector>(lanes_in(set, from));
+    auto const outside = ~reinterpret_cast<WordVector>(lanes_in(set, from).mask);
     for (std::size_t i = 0; i < 2; ++i) {
       if (std::uint64_t const word = outside[i]) {
         int const bits = std::endian::native == std::endian::little ? std::countr_zero(word)

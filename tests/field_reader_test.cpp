@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -106,9 +107,7 @@ TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
       {std::string{"1 1 "} + std::string(1000, ' ') + std::string(1000, '0') + "\x1a", 1, 1, 0, ""},
   };
   for (FieldsCase const& c : cases) {
-    for (std::size_t const chunk :
-         {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{63},
-          std::size_t{64}, std::size_t{65}, std::size_t{511}}) {
+    for (std::size_t const chunk : std::array<std::size_t, 8>{SIZE_MAX, 1, 2, 3, 63, 64, 65, 511}) {
       SourceScript script{c.input, {chunk}};
       CountingTie tie;
       Reader reader{ScriptedSource{&script}, tie};

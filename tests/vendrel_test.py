@@ -25,6 +25,7 @@ COMMAND = [*WRAPPER, VENDREL]
 
 # The system the binary was built for, as CMake names it.
 WINDOWS = os.environ.get("VENDREL_SYSTEM") == "Windows"
+WASI = os.environ.get("VENDREL_SYSTEM") == "WASI"
 
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
@@ -338,6 +339,8 @@ class OutputFaults(unittest.TestCase):
                                     stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assert_lost_quietly(result)
 
+    @unittest.skipIf(WASI, "Node opens a closed descriptor 1 as /dev/null before the module starts, "
+                     "so the module never sees it closed")
     def test_standard_output_closed(self):
         result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=None,
                                 stderr=subprocess.PIPE, timeout=DEADLINE,

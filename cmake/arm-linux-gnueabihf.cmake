@@ -1,0 +1,5 @@
+# 32-bit ARM Linux with the hard-float ABI (ARMv7): little-endian, 32-bit.
+set(TRIPLE arm-linux-gnueabihf)
+set(QEMU_ARCH arm)
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

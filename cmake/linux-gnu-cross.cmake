@@ -1,0 +1,24 @@
+# What every Linux cross build with Debian's GNU toolchains shares. The file
+# naming the target sets TRIPLE and CMAKE_SYSTEM_PROCESSOR and includes this;
+# its programs run here under qemu's user-mode emulation unless it names an
+# emulator of its own.
+set(CMAKE_SYSTEM_NAME Linux)
+find_program(VENDREL_CROSS_CXX ${TRIPLE}-g++)
+if(NOT VENDREL_CROSS_CXX)
+  message(FATAL_ERROR "this target builds with ${TRIPLE}-g++, which g++-${TRIPLE} brings")
+endif()
+set(CMAKE_C_COMPILER ${TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${VENDREL_CROSS_CXX})
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(VENDREL_QEMU qemu-${QEMU_ARCH})
+  if(NOT VENDREL_QEMU)
+    message(FATAL_ERROR "this target's tests run under qemu-${QEMU_ARCH}, which qemu-user brings")
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VENDREL_QEMU} -L /usr/${TRIPLE})
+endif()
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

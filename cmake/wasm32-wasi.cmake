@@ -1,0 +1,34 @@
+# WebAssembly (wasm32, WASI preview 1), built with clang against Debian's
+# wasi-libc and LLVM's C++ library for wasm32; modules run here under Node's
+# node:wasi, through wasi-run.mjs beside this file.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+set(CMAKE_SYSTEM_NAME WASI)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_SYSROOT /usr)
+# The host's own libc++ headers sit in the sysroot too; only the wasm32
+# ones fit. That C++ library is built without exceptions, so is everything
+# linked against it.
+set(CMAKE_CXX_FLAGS_INIT "-stdlib++-isystem /usr/include/wasm32-wasi/c++/v1 -fno-exceptions")
+
+find_program(VENDREL_WASM_LD NAMES wasm-ld wasm-ld-14 PATHS /usr/lib/llvm-14/bin)
+find_program(VENDREL_NODE node)
+if(NOT VENDREL_WASM_LD)
+  message(FATAL_ERROR "the wasi preset links with wasm-ld, which lld-14 brings")
+endif()
+if(NOT EXISTS /usr/lib/wasm32-wasi/libc.a OR NOT EXISTS /usr/lib/wasm32-wasi/libc++.a)
+  message(FATAL_ERROR "the wasi preset needs wasi-libc, libc++-14-dev-wasm32, "
+                      "libc++abi-14-dev-wasm32 and libclang-rt-14-dev-wasm32")
+endif()
+if(NOT VENDREL_NODE)
+  message(FATAL_ERROR "the wasi preset runs its tests under node, which nodejs brings")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VENDREL_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
