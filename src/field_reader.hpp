@@ -16,7 +16,7 @@ namespace vendrel {
 template <class Source, class Tied>
 class FieldReader {
  public:
-  FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}
+  constexpr FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}
 
   FieldReader& operator>>(std::int32_t& field) noexcept {
     if (failed_) {

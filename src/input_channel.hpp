@@ -103,7 +103,7 @@ class InputChannel {
     char const* end_;
   };
 
-  explicit InputChannel(Source source) noexcept : source_{source} {}
+  constexpr explicit InputChannel(Source source) noexcept : source_{source} {}
   InputChannel(InputChannel const&) = delete;
   InputChannel& operator=(InputChannel const&) = delete;
 

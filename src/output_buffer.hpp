@@ -29,11 +29,16 @@ class OutputBuffer {
       return *this;
     }
     while (!text.empty() && !failed_) {
-      std::size_t const taken = std::min(text.size(), kCapacity - pending_);
-      std::copy_n(text.data(), taken, buffer_.data() + pending_);
-      pending_ += taken;
+      std::size_t const taken = std::min(text.size(), kCapacity - end_);
+      // A byte at a time: the texts are short, and std::copy_n would call
+      // the C library's memmove, whose binding at start-up costs a run more
+      // than all its copying.
+      for (std::size_t i = 0; i < taken; ++i) {
+        buffer_[end_ + i] = text[i];
+      }
+      end_ += taken;
       text.remove_prefix(taken);
-      if (pending_ == kCapacity) {
+      if (end_ == kCapacity) {
         flush();
       }
     }
@@ -44,29 +49,33 @@ class OutputBuffer {
   }
 
   // Offers every pending byte to the sink, going on after a partial write.
+  // What a failed stream still holds stays where it is, since it takes no
+  // new text: the next flush starts where the sink stopped taking.
   constexpr void flush() noexcept {
-    std::size_t sent = 0;
-    while (sent < pending_) {
-      std::ptrdiff_t const written = sink_.write(buffer_.data() + sent, pending_ - sent);
+    while (begin_ < end_) {
+      std::ptrdiff_t const written = sink_.write(buffer_.data() + begin_, end_ - begin_);
       if (written <= 0) {
         failed_ = true;
-        break;
+        return;
       }
-      sent += static_cast<std::size_t>(written);
+      begin_ += static_cast<std::size_t>(written);
     }
-    std::copy(buffer_.data() + sent, buffer_.data() + pending_, buffer_.data());
-    pending_ -= sent;
+    begin_ = 0;
+    end_ = 0;
   }
 
   // True once any byte could not be passed on.
   [[nodiscard]] constexpr bool failed() const noexcept { return failed_; }
 
-  [[nodiscard]] constexpr std::size_t pending() const noexcept { return pending_; }
+  [[nodiscard]] constexpr std::size_t pending() const noexcept { return end_ - begin_; }
 
  private:
   Sink sink_;
-  std::array<char, kCapacity> buffer_{};
-  std::size_t pending_ = 0;
+  // Left uncleared: no byte of it is read before it is written, and a run
+  // need not spend on clearing it.
+  std::array<char, kCapacity> buffer_;
+  std::size_t begin_ = 0;  // the pending bytes, from the first the sink has not taken
+  std::size_t end_ = 0;
   bool unit_buffered_;
   bool failed_ = false;
 };

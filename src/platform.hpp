@@ -1,6 +1,6 @@
 // The thin layer over the operating system: file descriptors, the terminal
-// test and how the standard streams are set up. Nothing else in the program
-// touches them. Each system has its own file under platform/.
+// test, how the standard streams are set up and how the process is confined. Nothing else in the
+// program touches them. Each system has its own file under platform/.
 #pragma once
 
 #include <cstddef>
@@ -43,5 +43,12 @@ bool is_terminal(int fd) noexcept;
 // pipe whose reader has gone fails like any other write instead of ending
 // the process.
 void set_up_standard_streams() noexcept;
+
+// Takes from the process every power but reading its standard input, writing
+// its standard output, waiting on them and ending, so that whatever the input
+// makes of the reader, it can do nothing else. Called once the streams are
+// set up and before any input is read. Where the system has no such means,
+// or refuses them, the run goes on unconfined: its output is the same.
+void confine() noexcept;
 
 }  // namespace vendrel::platform

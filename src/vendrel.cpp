@@ -19,7 +19,8 @@ OutputBuffer<platform::FileWriter> cout{platform::FileWriter{platform::kStandard
                                         platform::is_terminal(platform::kStandardOutput)};
 
 // Tied to cout: the prompt is passed on before the program waits for input.
-FieldReader<platform::FileReader, decltype(cout)> cin{
+// Built at compile time, so that a run spends nothing on it.
+constinit FieldReader<platform::FileReader, decltype(cout)> cin{
     platform::FileReader{platform::kStandardInput}, cout};
 
 }  // namespace
@@ -28,6 +29,9 @@ int main() {
   // Bytes in and out as they are, and a reader that has gone makes a write
   // fail instead of ending the process.
   platform::set_up_standard_streams();
+  // From here on the process can only read, write, wait and end, whatever
+  // the input does to the reader.
+  platform::confine();
 
   // A field whose read fails keeps its value, and 0 is no day, month or
   // year, so such a run is judged invalid.

@@ -27,6 +27,11 @@ COMMAND = [*WRAPPER, VENDREL]
 WINDOWS = os.environ.get("VENDREL_SYSTEM") == "Windows"
 WASI = os.environ.get("VENDREL_SYSTEM") == "WASI"
 
+# Whether a run confines itself here, and a library that, preloaded into it,
+# tries a call the confined program may not make.
+CONFINED = os.environ.get("VENDREL_CONFINED") == "ON"
+FORBIDDEN_CALL = os.environ.get("VENDREL_FORBIDDEN_CALL", "")
+
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
 INVALID = b" DATA INVALIDA: "
@@ -346,6 +351,32 @@ class OutputFaults(unittest.TestCase):
                                 stderr=subprocess.PIPE, timeout=DEADLINE,
                                 preexec_fn=lambda: os.close(1))
         self.assert_lost_quietly(result)
+
+
+@unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
+                     "refuses the filter, nor under valgrind or a sanitizer, whose own calls it "
+                     "would refuse")
+class Confinement(unittest.TestCase):
+    """Once started, the process can only read, write, wait and end."""
+
+    def test_a_waiting_run_has_no_new_privileges_and_a_filter(self):
+        process = start_piped(self)
+        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+            fields = dict(line.split(":", 1) for line in status.read().splitlines())
+        self.assertEqual(fields["NoNewPrivs"].strip(), "1")
+        self.assertEqual(fields["Seccomp"].strip(), "2")
+        process.stdin.write(b"29 2 2000\n")
+        process.stdin.flush()
+        self.assertEqual(read_until(process.stdout.fileno(), VALID), VALID)
+        self.assertEqual(process.wait(timeout=DEADLINE), 0)
+
+    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    def test_a_forbidden_call_kills_the_run_after_the_verdict(self):
+        result = run(b"29 2 2000\n", env={"LD_PRELOAD": FORBIDDEN_CALL})
+        self.assertEqual(result.stdout, PROMPT + VALID)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, -signal.SIGSYS)
 
 
 @unittest.skipIf(WINDOWS, "under Wine the console is drawn onto the pseudo-terminal with escape "

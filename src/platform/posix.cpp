@@ -54,4 +54,10 @@ bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
 
 void set_up_standard_streams() noexcept { std::signal(SIGPIPE, SIG_IGN); }
 
+#ifndef __linux__
+// Other Unix systems confine a process by means of their own (pledge,
+// Capsicum, sandbox profiles); none is applied yet. Linux's is in linux.cpp.
+void confine() noexcept {}
+#endif
+
 }  // namespace vendrel::platform

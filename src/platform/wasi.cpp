@@ -41,4 +41,8 @@ bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
 // The streams carry bytes as they are, and there is no SIGPIPE to ignore.
 void set_up_standard_streams() noexcept {}
 
+// A module is confined already: it holds the descriptors its runtime gave it
+// and can reach nothing but through them.
+void confine() noexcept {}
+
 }  // namespace vendrel::platform

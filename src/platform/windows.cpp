@@ -31,4 +31,9 @@ void set_up_standard_streams() noexcept {
   ::_setmode(kStandardOutput, _O_BINARY);
 }
 
+// Windows' process mitigation policies restrict code and child processes but
+// not what the process may open or ask of the system, and Wine applies none of
+// them, so there is nothing here worth claiming or testable.
+void confine() noexcept {}
+
 }  // namespace vendrel::platform
