@@ -17,6 +17,11 @@
 #endif
 
 namespace vendrel::platform {
+
+// Never defined: reaching it while the filter is assembled at compile time
+// stops the build.
+void filter_is_misassembled();
+
 namespace {
 
 // The architecture whose call numbers the filter names. A call made through
@@ -48,12 +53,8 @@ constexpr std::array kAllowedCalls{
     __NR_write,  // standard output
 #ifdef __NR_poll
     __NR_poll,  // sleeping on a descriptor another process left non-blocking
-#endif
-#ifdef __NR_ppoll
+#else
     __NR_ppoll,  // the same, where the kernel has no poll (AArch64, RISC-V)
-#endif
-#ifdef __NR_ppoll_time64
-    __NR_ppoll_time64,  // the same, with 64-bit time on a 32-bit system
 #endif
     __NR_exit_group,       // the end of the run
     __NR_exit,             // the same, for the one thread
@@ -94,7 +95,7 @@ constexpr auto kFilter = [] {
 #else
   constexpr std::size_t kX32Check = 0;
 #endif
-  std::array<sock_filter, 2 + kX32Check + kAllowedCalls.size() + 2> program{};
+  std::array<sock_filter, 3 + kX32Check + kAllowedCalls.size() + 2> program{};
   std::size_t const refuse = program.size() - 2;
   std::size_t const allow = program.size() - 1;
   std::size_t at = 0;
@@ -112,6 +113,9 @@ constexpr auto kFilter = [] {
   for (auto const call : kAllowedCalls) {
     program[at] = jump_if_equal(static_cast<std::uint32_t>(call), allow - at - 1, 0);
     ++at;
+  }
+  if (at != refuse) {
+    filter_is_misassembled();
   }
   program[refuse] = give(kRefuse);
   program[allow] = give(SECCOMP_RET_ALLOW);
