@@ -1,0 +1,25 @@
+# Read by cpack as it makes each package (CPACK_PROJECT_CONFIG_FILE).
+#
+# A Debian package for an architecture other than the host's, which
+# dpkg-shlibdeps cannot read the C library of, depends on libc6 from the
+# newest GLIBC_ symbol version the binary asks for: the version that Debian's
+# symbols file for libc6 gives such a symbol.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_VENDREL_BINARY)
+  execute_process(COMMAND ${CPACK_VENDREL_READELF} --version-info --wide ${CPACK_VENDREL_BINARY}
+                  OUTPUT_VARIABLE versions RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot read the symbol versions of ${CPACK_VENDREL_BINARY}")
+  endif()
+  string(REGEX MATCHALL "GLIBC_[0-9][0-9.]*" names "${versions}")
+  if(NOT names)
+    message(FATAL_ERROR "${CPACK_VENDREL_BINARY} asks for no version of the C library")
+  endif()
+  set(newest 0)
+  foreach(name IN LISTS names)
+    string(REPLACE "GLIBC_" "" version ${name})
+    if(version VERSION_GREATER newest)
+      set(newest ${version})
+    endif()
+  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
+endif()

@@ -1,0 +1,61 @@
+# The Debian and RPM packages, made by CPack from what the project installs:
+#   cpack -G DEB (or RPM) --config build/CPackConfig.cmake
+# A cross build packages for its own architecture.
+set(CPACK_PACKAGE_NAME vendrel)
+set(CPACK_PACKAGE_VENDOR "The vendrel developers")
+set(CPACK_PACKAGE_CONTACT ${VENDREL_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tell whether a day, month and year form a date that exists")
+set(CPACK_PACKAGE_DESCRIPTION
+    "vendrel asks for a date as three integers (day, month and year) and tells\n\
+whether that date exists in the Gregorian calendar, applied to every year\n\
+from 1 on. It writes one prompt and one verdict, at a terminal or in a pipe,\n\
+so that scripts can check dates by the thousand.")
+set(CPACK_STRIP_FILES ON)
+
+# Debian's and RPM's names for the architecture of the build's target.
+set(debian_architectures x86_64 amd64 aarch64 arm64 i686 i386 armv7l armhf riscv64 riscv64
+                         s390x s390x)
+list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} at)
+if(CMAKE_CROSSCOMPILING AND at GREATER_EQUAL 0)
+  math(EXPR at "${at} + 1")
+  list(GET debian_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps reads the host's libraries only. For another architecture
+# the C library's version comes from the binary itself, when it is packaged
+# (see cpack-options.cmake).
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_VENDREL_BINARY ${PROJECT_BINARY_DIR}/vendrel)
+  set(CPACK_VENDREL_READELF ${CMAKE_READELF})
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
+
+# RPM: a file name in the distributions' form, the licence by its SPDX name,
+# and no claim on the folders every system has.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_URL "https://vendrel.example.org/")
+set(CPACK_RPM_PACKAGE_SUMMARY "Tell whether a day, month and year form a date that exists")
+set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+# The build host and time stay out of the package, file times are those of
+# the release's commit (SOURCE_DATE_EPOCH), and rpm's own stripping and
+# compressing, which know the host's architecture only, are left to CPack.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VENDREL_MAINTAINER}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __os_install_post %{nil}")
+
+set(CPACK_GENERATOR DEB)
+include(CPack)
