@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Makes the release of the checked-out commit twice, in two clones in
+# different folders, the second under another umask, time zone, locale and
+# host name, and checks that the two give the same SHA256SUMS, that the sums
+# hold, that dist/ holds exactly the artefacts, that each program gives the
+# right verdicts on its own system or emulator, and that the source tarball,
+# unpacked outside git, passes its own tests.
+set -euo pipefail
+source=$1
+
+if ! git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "skipped: $source is not a git checkout, and a release is made from a commit"
+  exit 77
+fi
+
+wine=${WINE64:-/usr/lib/wine/wine64}
+wineserver=$(dirname "$wine")/wineserver64
+[[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
+
+work=$(mktemp -d)
+cleanup() {
+  WINEPREFIX=$work/wine "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+git clone -q "$source" "$work/first"
+(cd "$work/first" && packaging/release)
+
+mkdir -p "$work/elsewhere/deeper"
+(umask 077 && git clone -q "$source" "$work/elsewhere/deeper/second")
+vary_host=()
+if unshare --uts true 2>/dev/null; then
+  vary_host=(unshare --uts sh -c 'hostname another-builder && exec "$0"')
+else
+  echo "note: this machine cannot give a command a host name of its own; the second build keeps it"
+fi
+(cd "$work/elsewhere/deeper/second" && umask 077 &&
+  TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 "${vary_host[@]}" packaging/release)
+
+dist=$work/first/dist
+cmp "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS" ||
+  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS"; exit 1; }
+(cd "$dist" && sha256sum --check --strict SHA256SUMS)
+
+version=$(sed -n 's/^project(vendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-1.aarch64.rpm"
+          "vendrel-$version-1.x86_64.rpm" "vendrel-$version-wasm32-wasi.tar.gz"
+          "vendrel-$version-x86_64-windows.zip" "vendrel_${version}_amd64.deb"
+          "vendrel_${version}_arm64.deb")
+for arch in aarch64 armhf i686 riscv64 s390x x86_64; do
+  expected+=("vendrel-$version-$arch-linux.tar.gz")
+done
+diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(cd "$dist" && ls | LC_ALL=C sort) ||
+  { echo "dist/ does not hold exactly the artefacts"; exit 1; }
+
+fail=0
+# Runs a program (with the command it needs) on a valid and an invalid date.
+judges() {
+  local valid invalid
+  valid=$(printf '29 2 2000\n' | "$@" | od -An -c)
+  invalid=$(printf '29 2 1900\n' | "$@" | od -An -c)
+  if [[ $valid != $(printf ' DIGITE DIA MES ANO:  DATA VALIDA: ' | od -An -c) ||
+        $invalid != $(printf ' DIGITE DIA MES ANO:  DATA INVALIDA: ' | od -An -c) ]]; then
+    echo "wrong verdicts from $*:$valid /$invalid"
+    fail=1
+  fi
+}
+
+mkdir "$work/unpacked"
+for arch in x86_64 aarch64 armhf i686 riscv64 s390x; do
+  folder=vendrel-$version-$arch-linux
+  tar -xzf "$dist/$folder.tar.gz" -C "$work/unpacked"
+  program=$work/unpacked/$folder/vendrel
+  if readelf -l "$program" | grep -q INTERP; then
+    echo "$folder/vendrel is not static"
+    fail=1
+  fi
+  case $arch in
+    x86_64 | i686) judges "$program" ;;
+    armhf) judges qemu-arm "$program" ;;
+    *) judges "qemu-$arch" "$program" ;;
+  esac
+done
+
+python3 -m zipfile -e "$dist/vendrel-$version-x86_64-windows.zip" "$work/unpacked"
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+"$wine" wineboot.exe -i >/dev/null 2>&1 </dev/null
+judges "$wine" "$work/unpacked/vendrel-$version-x86_64-windows/vendrel.exe"
+
+tar -xzf "$dist/vendrel-$version-wasm32-wasi.tar.gz" -C "$work/unpacked"
+judges node "$source/cmake/wasi-run.mjs" "$work/unpacked/vendrel-$version-wasm32-wasi/vendrel.wasm"
+
+for arch in amd64 arm64; do
+  [[ $(dpkg-deb --field "$dist/vendrel_${version}_$arch.deb" Architecture) == "$arch" ]] ||
+    { echo "vendrel_${version}_$arch.deb is not for $arch"; fail=1; }
+done
+for arch in x86_64 aarch64; do
+  [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$arch.rpm" 2>/dev/null) == "$arch" ]] ||
+    { echo "vendrel-$version-1.$arch.rpm is not for $arch"; fail=1; }
+done
+
+# The source builds and passes its tests with no git around it.
+tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/unpacked"
+(cd "$work/unpacked/vendrel-$version" && cmake --workflow --preset default) >"$work/source.log" 2>&1 ||
+  { tail -n 60 "$work/source.log"; echo "the source tarball does not pass its tests"; fail=1; }
+exit $fail
