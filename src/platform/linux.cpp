@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,9 +78,23 @@ constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t if_equal,
           static_cast<std::uint8_t>(if_not), value};
 }
 
-constexpr sock_filter jump_if_at_least(std::uint32_t value, std::size_t if_so) noexcept {
-  return {BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint8_t>(if_so), 0, value};
+constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t if_so) noexcept {
+  return {BPF_JMP | BPF_JGT | BPF_K, static_cast<std::uint8_t>(if_so), 0, value};
 }
+
+constexpr std::uint32_t highest_allowed_call() noexcept {
+  std::uint32_t highest = 0;
+  for (auto const call : kAllowedCalls) {
+    highest = std::max(highest, static_cast<std::uint32_t>(call));
+  }
+  return highest;
+}
+
+#ifdef __X32_SYSCALL_BIT
+// x32's calls come in under the x86-64 architecture word, numbered from this
+// bit: the check for numbers above the highest allowed refuses them all.
+static_assert(highest_allowed_call() < __X32_SYSCALL_BIT);
+#endif
 
 // A call outside the list kills the whole process rather than failing with
 // EPERM: a program that has gone astray gets no second try at anything, and
@@ -87,15 +102,12 @@ constexpr sock_filter jump_if_at_least(std::uint32_t value, std::size_t if_so) n
 // ever meets the verdict.
 constexpr std::uint32_t kRefuse = SECCOMP_RET_KILL_PROCESS;
 
-// The architecture check, the call number, one line per allowed call, and the
-// two verdicts at the end, refusal first.
+// The architecture check, the call number, which is refused at once when it
+// is above the highest allowed (most are, and the kernel, which tries the
+// filter on every number when it is attached, is done with them sooner), one
+// line per allowed call, and the two verdicts at the end, refusal first.
 constexpr auto kFilter = [] {
-#ifdef __X32_SYSCALL_BIT
-  constexpr std::size_t kX32Check = 1;
-#else
-  constexpr std::size_t kX32Check = 0;
-#endif
-  std::array<sock_filter, 3 + kX32Check + kAllowedCalls.size() + 2> program{};
+  std::array<sock_filter, 4 + kAllowedCalls.size() + 2> program{};
   std::size_t const refuse = program.size() - 2;
   std::size_t const allow = program.size() - 1;
   std::size_t at = 0;
@@ -105,11 +117,8 @@ constexpr auto kFilter = [] {
   ++at;
   program[at] = load(offsetof(seccomp_data, nr));
   ++at;
-#ifdef __X32_SYSCALL_BIT
-  // x32 calls come in under the x86-64 architecture word, numbered from this bit.
-  program[at] = jump_if_at_least(__X32_SYSCALL_BIT, refuse - at - 1);
+  program[at] = jump_if_above(highest_allowed_call(), refuse - at - 1);
   ++at;
-#endif
   for (auto const call : kAllowedCalls) {
     program[at] = jump_if_equal(static_cast<std::uint32_t>(call), allow - at - 1, 0);
     ++at;
