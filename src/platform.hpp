@@ -1,6 +1,7 @@
 // The thin layer over the operating system: file descriptors, the terminal
-// test, how the standard streams are set up and how the process is confined. Nothing else in the
-// program touches them. Each system has its own file under platform/.
+// test, how the standard streams are set up and how the process is confined.
+// Nothing else in the program touches them. Each system has its own file
+// under platform/.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,12 @@
+// Descriptors and the terminal test through the POSIX calls, which WASI's C
+// library has too; and, where there are signals, the set-up of the streams.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#ifndef __wasi__
 #include <csignal>
+#endif
 
 #include "platform.hpp"
 
@@ -52,12 +56,15 @@ std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noe
 
 bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
 
+// WASI has no signals: its set-up and confinement are in wasi.cpp.
+#ifndef __wasi__
 void set_up_standard_streams() noexcept { std::signal(SIGPIPE, SIG_IGN); }
 
 #ifndef __linux__
 // Other Unix systems confine a process by means of their own (pledge,
 // Capsicum, sandbox profiles); none is applied yet. Linux's is in linux.cpp.
 void confine() noexcept {}
+#endif
 #endif
 
 }  // namespace vendrel::platform
