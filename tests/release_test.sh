@@ -7,6 +7,7 @@
 # unpacked outside git, passes its own tests.
 set -euo pipefail
 source=$1
+version=$2
 
 if ! git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "skipped: $source is not a git checkout, and a release is made from a commit"
@@ -43,7 +44,6 @@ cmp "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS" ||
   { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 
-version=$(sed -n 's/^project(vendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-1.aarch64.rpm"
           "vendrel-$version-1.x86_64.rpm" "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip" "vendrel_${version}_amd64.deb"
