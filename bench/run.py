@@ -35,12 +35,12 @@ def sh(*command, **options):
     return subprocess.run(command, check=True, **options)
 
 
-def ensure_tools():
-    missing = [package for tool, package in (("valgrind", "valgrind"), ("g++", "g++"),
-                                            ("cmake", "cmake")) if not shutil.which(tool)]
-    if missing:
-        sh("apt-get", "update", "-q")
-        sh("apt-get", "install", "-y", "-q", "--no-install-recommends", *missing)
+def missing_tools():
+    """The tools this machine lacks, each with the Debian package that brings
+    it; installing them is the caller's choice, never this script's."""
+    return [f"{tool} ({package})" for tool, package in
+            (("valgrind", "valgrind"), ("g++", "g++"), ("cmake", "cmake"))
+            if not shutil.which(tool)]
 
 
 def build(work):
@@ -162,7 +162,10 @@ def write_long_input(path, head, unit, tail, mib):
 
 
 def main():
-    ensure_tools()
+    missing = missing_tools()
+    if missing:
+        print(f"bench/run.py needs what this machine lacks: {', '.join(missing)}", file=sys.stderr)
+        return 2
     bars = []
     with tempfile.TemporaryDirectory() as work:
         programs = build(work)

@@ -88,8 +88,12 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 "$wine" wineboot.exe -i >/dev/null 2>&1 </dev/null
 judges "$wine" "$work/unpacked/vendrel-$version-x86_64-windows/vendrel.exe"
 
+# The module runs with the runner it comes with, from its own folder, as the
+# README has it.
 tar -xzf "$dist/vendrel-$version-wasm32-wasi.tar.gz" -C "$work/unpacked"
-judges node "$source/cmake/wasi-run.mjs" "$work/unpacked/vendrel-$version-wasm32-wasi/vendrel.wasm"
+pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
+judges node wasi-run.mjs vendrel.wasm
+popd >/dev/null
 
 for arch in amd64 arm64; do
   [[ $(dpkg-deb --field "$dist/vendrel_${version}_$arch.deb" Architecture) == "$arch" ]] ||

@@ -1,6 +1,7 @@
 """End-to-end tests of the built vendrel binary, through real files, pipes
 and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
+import contextlib
 import fcntl
 import os
 import select
@@ -45,6 +46,15 @@ def run(stdin_bytes, args=(), env=None, **options):
     """One whole run with the given input; stdout and stderr captured."""
     return subprocess.run([*COMMAND, *args], input=stdin_bytes, capture_output=True,
                           timeout=DEADLINE, env=env if env is not None else {}, **options)
+
+
+@contextlib.contextmanager
+def preloadable(library):
+    """The library's path as LD_PRELOAD can take it. The loader splits that
+    variable at spaces and colons, with no way to quote them, so the library
+    is preloaded from a copy in a folder of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        yield shutil.copy(library, folder)
 
 
 def read_until(fd, wanted, deadline=DEADLINE):
@@ -373,7 +383,8 @@ class Confinement(unittest.TestCase):
 
     @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
     def test_a_forbidden_call_kills_the_run_after_the_verdict(self):
-        result = run(b"29 2 2000\n", env={"LD_PRELOAD": FORBIDDEN_CALL})
+        with preloadable(FORBIDDEN_CALL) as library:
+            result = run(b"29 2 2000\n", env={"LD_PRELOAD": library})
         self.assertEqual(result.stdout, PROMPT + VALID)
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, -signal.SIGSYS)
