@@ -26,7 +26,7 @@ fail() {
   exit 1
 }
 
-# Matches the text literally inside a regular expression.
+# The text, to be matched literally inside an extended regular expression.
 literal() { sed 's/[][().*^$\\+?{}|]/\\&/g' <<<"$1"; }
 
 for set in "${sets[@]}"; do
@@ -47,12 +47,12 @@ for set in "${sets[@]}"; do
   cat "$build.ctest.log"
   # The progress line says Skipped, and so do the closing lines, each with
   # the reason in the test's name.
-  grep -q '^ *[0-9]* - package: missing .* (Skipped)$' "$build.ctest.log" ||
+  grep -qE '^[[:space:]]*[0-9]+ - package: missing .* \(Skipped\)$' "$build.ctest.log" ||
     fail "the closing lines do not list the package test as skipped"
   for tool in "${said[@]}"; do
     grep -qF "$tool" "$build.configure.log" ||
       fail "the configure step does not name $tool" "$build.configure.log"
-    grep -q "Test *#[0-9]*: package: missing .*$(literal "$tool").*Skipped" "$build.ctest.log" ||
+    grep -qE "Test +#[0-9]+: package: missing .*$(literal "$tool").*Skipped" "$build.ctest.log" ||
       fail "the package test is not reported as skipped for want of $tool"
   done
 
