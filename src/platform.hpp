@@ -45,11 +45,35 @@ bool is_terminal(int fd) noexcept;
 // the process.
 void set_up_standard_streams() noexcept;
 
+// How far the process has confined itself.
+enum class Confinement {
+  kNone,    // unconfined: no means, refused, or under valgrind or a sanitizer
+  kStrict,  // the kernel's strict mode: read, write, exit and nothing else
+  kFilter,  // a filter: read from standard input, write to standard output,
+            // wait in poll and end
+};
+
 // Takes from the process every power but reading its standard input, writing
 // its standard output, waiting on them and ending, so that whatever the input
-// makes of the reader, it can do nothing else. Called once the streams are
-// set up and before any input is read. Where the system has no such means,
-// or refuses them, the run goes on unconfined: its output is the same.
-void confine() noexcept;
+// makes of the reader, it can do nothing else; every other descriptor it
+// inherited is closed first. Called once the streams are set up and before
+// any input is read. Where the system has no such means, or refuses them,
+// the run goes on unconfined: its output is the same.
+[[nodiscard]] Confinement confine() noexcept;
+
+// Ends the process with the status, once all output has been passed on. A
+// confined process ends its one thread, the only end strict mode allows;
+// any other ends through the C library, which runs what was registered to
+// run at exit.
+[[noreturn]] void end(Confinement confinement, int status) noexcept;
+
+namespace detail {
+
+// For the platform files only: how a read or write that would block waits
+// until its descriptor is ready. It sleeps in poll, unless the process's
+// confinement leaves it no poll.
+void wait_until_ready(int fd, bool for_output) noexcept;
+
+}  // namespace detail
 
 }  // namespace vendrel::platform

@@ -29,9 +29,9 @@ int main() {
   // Bytes in and out as they are, and a reader that has gone makes a write
   // fail instead of ending the process.
   platform::set_up_standard_streams();
-  // From here on the process can only read, write, wait and end, whatever
-  // the input does to the reader.
-  platform::confine();
+  // From here on the process can only read its input, write its output,
+  // wait and end, whatever the input does to the reader.
+  platform::Confinement const confinement = platform::confine();
 
   // A field whose read fails keeps its value, and 0 is no day, month or
   // year, so such a run is judged invalid.
@@ -49,5 +49,5 @@ int main() {
 
   // The status tells a calling script whether the verdict reached it.
   cout.flush();
-  return cout.failed() ? EXIT_FAILURE : EXIT_SUCCESS;
+  platform::end(confinement, cout.failed() ? EXIT_FAILURE : EXIT_SUCCESS);
 }

@@ -1,18 +1,48 @@
-// Loaded into vendrel with LD_PRELOAD: once main has returned, it tries to
-// open a file, which the confined program may not do, and says so on
-// standard error if it could.
+// Loaded into vendrel with LD_PRELOAD, it stands in for read: at the first
+// read, once the program has confined itself, it tries what the variable
+// VENDREL_FORBIDDEN names, and then reads as read would.
+//   open  opens a file (and says so on standard error if it could);
+//   fd2   writes a line to standard error;
+//   fd3   writes a line to descriptor 3, which the test left open.
+// A confined run is killed at the first, and the lines never arrive.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-[[gnu::destructor]] void try_to_open_a_file() {
-  int const fd = ::open("/dev/null", O_RDONLY);
-  if (fd >= 0) {
-    static char const kMessage[] = "opened /dev/null after main\n";
-    static_cast<void>(::write(2, kMessage, sizeof kMessage - 1));
-    ::close(fd);
+char const* forbidden = nullptr;
+bool tried = false;
+
+// The environment is read before main, while the process may still read it.
+[[gnu::constructor]] void read_what_to_try() { forbidden = std::getenv("VENDREL_FORBIDDEN"); }
+
+void say(int fd, char const* line) {
+  static_cast<void>(::syscall(SYS_write, fd, line, std::strlen(line)));
+}
+
+void try_the_forbidden() {
+  if (forbidden == nullptr || std::strcmp(forbidden, "open") == 0) {
+    long const fd = ::syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY);
+    if (fd >= 0) {
+      say(2, "opened /dev/null while confined\n");
+    }
+  } else if (std::strcmp(forbidden, "fd2") == 0) {
+    say(2, "reached descriptor 2\n");
+  } else if (std::strcmp(forbidden, "fd3") == 0) {
+    say(3, "reached descriptor 3\n");
   }
 }
 
 }  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t capacity) {
+  if (!tried) {
+    tried = true;
+    try_the_forbidden();
+  }
+  return ::syscall(SYS_read, fd, buffer, capacity);
+}

@@ -364,30 +364,152 @@ class OutputFaults(unittest.TestCase):
 
 
 @unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
-                     "refuses the filter, nor under valgrind or a sanitizer, whose own calls it "
-                     "would refuse")
+                     "refuses seccomp, nor under valgrind, nor in a build with VENDREL_CONFINE off")
 class Confinement(unittest.TestCase):
-    """Once started, the process can only read, write, wait and end."""
+    """Once started, the process can only read its input, write its output,
+    wait and end: in strict mode where both streams are blocking, under the
+    filter where one was left non-blocking."""
 
-    def test_a_waiting_run_has_no_new_privileges_and_a_filter(self):
-        process = start_piped(self)
-        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
-        with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
-            fields = dict(line.split(":", 1) for line in status.read().splitlines())
-        self.assertEqual(fields["NoNewPrivs"].strip(), "1")
-        self.assertEqual(fields["Seccomp"].strip(), "2")
-        process.stdin.write(b"29 2 2000\n")
-        process.stdin.flush()
-        self.assertEqual(read_until(process.stdout.fileno(), VALID), VALID)
-        self.assertEqual(process.wait(timeout=DEADLINE), 0)
+    MODES = {"strict": "1", "filter": "2"}
+
+    def date_input(self, mode, given=b"29 2 2000\n"):
+        """A file holding the date, open for reading; left non-blocking for
+        the filter (a file reads the same either way)."""
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "date")
+        with open(path, "wb") as date:
+            date.write(given)
+        fd = os.open(path, os.O_RDONLY | (os.O_NONBLOCK if mode == "filter" else 0))
+        self.addCleanup(os.close, fd)
+        return fd
+
+    def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None):
+        """Starts vendrel on the given descriptors, and on descriptor 3 if
+        one is given, inherited as a careless parent would leave it; every
+        other descriptor of the test's is close-on-exec. Gives the pid."""
+        actions = [(os.POSIX_SPAWN_DUP2, stdin, 0), (os.POSIX_SPAWN_DUP2, stdout, 1),
+                   (os.POSIX_SPAWN_DUP2, stderr, 2)]
+        if descriptor_3 is not None:
+            actions.append((os.POSIX_SPAWN_DUP2, descriptor_3, 3))
+        pid = os.posix_spawn(COMMAND[0], COMMAND, env or {}, file_actions=actions)
+        self.addCleanup(self.reap, pid)
+        return pid
+
+    @staticmethod
+    def reap(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+
+    @staticmethod
+    def ending(pid):
+        """The run's status, or minus the signal that ended it."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.01)
+        raise AssertionError("the run did not end")
+
+    def setUp(self):
+        self.held = set()
+        self.addCleanup(lambda: [os.close(fd) for fd in self.held])
+
+    def pipe(self):
+        """A pipe whose ends the test holds until it lets them go."""
+        ends = os.pipe()
+        self.held.update(ends)
+        return ends
+
+    def let_go(self, fd):
+        self.held.discard(fd)
+        os.close(fd)
+
+    def whole_run(self, mode, env, descriptor_3=None):
+        """A run on the date from a file: its status, output and error."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as errors:
+            pid = self.spawn(self.date_input(mode), out.fileno(), errors.fileno(), env,
+                             descriptor_3)
+            status = self.ending(pid)
+            out.seek(0)
+            errors.seek(0)
+            return status, out.read(), errors.read()
+
+    def start_waiting(self, mode, descriptor_3=None):
+        """vendrel on pipes, waiting for its input after the prompt. Gives
+        its pid, the input's writing end and the output's reading end."""
+        reader, writer = self.pipe()
+        if mode == "filter":
+            os.set_blocking(reader, False)
+        out_reader, out_writer = self.pipe()
+        pid = self.spawn(reader, out_writer, out_writer, descriptor_3=descriptor_3)
+        self.let_go(reader)
+        self.let_go(out_writer)
+        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+        return pid, writer, out_reader
+
+    @staticmethod
+    def status_of(pid):
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            return {key: value.strip() for key, value in
+                    (line.split(":", 1) for line in status.read().splitlines())}
+
+    def test_a_waiting_run_holds_only_its_standard_streams_in_its_mode(self):
+        for mode, seccomp in self.MODES.items():
+            with self.subTest(mode=mode):
+                held, inherited = self.pipe()
+                pid, writer, out_reader = self.start_waiting(mode, descriptor_3=inherited)
+                fields = self.status_of(pid)
+                self.assertEqual(fields["Seccomp"], seccomp)
+                if mode == "filter":
+                    self.assertEqual(fields["NoNewPrivs"], "1")
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                os.write(writer, b"29 2 2000\n")
+                self.assertEqual(read_until(out_reader, VALID), VALID)
+                self.assertEqual(self.ending(pid), 0)
+
+    def test_a_stopped_and_continued_run_goes_on(self):
+        for mode in self.MODES:
+            with self.subTest(mode=mode):
+                pid, writer, out_reader = self.start_waiting(mode)
+                os.kill(pid, signal.SIGSTOP)
+                os.kill(pid, signal.SIGCONT)
+                os.write(writer, b"29 2 2000\n")
+                self.assertEqual(read_until(out_reader, VALID), VALID)
+                self.assertEqual(self.ending(pid), 0)
+
+    def test_the_loaders_exit_tracing_is_never_reached(self):
+        for mode in self.MODES:
+            with self.subTest(mode=mode):
+                status, out, _ = self.whole_run(mode, {"LD_DEBUG": "all"})
+                self.assertEqual((status, out), (0, PROMPT + VALID))
 
     @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
-    def test_a_forbidden_call_kills_the_run_after_the_verdict(self):
-        with preloadable(FORBIDDEN_CALL) as library:
-            result = run(b"29 2 2000\n", env={"LD_PRELOAD": library})
-        self.assertEqual(result.stdout, PROMPT + VALID)
-        self.assertEqual(result.stderr, b"")
-        self.assertEqual(result.returncode, -signal.SIGSYS)
+    def test_a_forbidden_call_kills_the_run(self):
+        # Strict mode kills with SIGKILL, the filter with SIGSYS; the call is
+        # made at the first read, after the prompt has been passed on.
+        for mode, killer in (("strict", signal.SIGKILL), ("filter", signal.SIGSYS)):
+            with self.subTest(mode=mode), preloadable(FORBIDDEN_CALL) as library:
+                env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "open"}
+                self.assertEqual(self.whole_run(mode, env), (-killer, PROMPT, b""))
+
+    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to write from")
+    def test_nothing_written_to_another_descriptor_arrives(self):
+        # In strict mode the descriptor is closed, so the write fails and the
+        # run goes on; the filter refuses it and kills the run.
+        expected = {"strict": (0, PROMPT + VALID, b""), "filter": (-signal.SIGSYS, PROMPT, b"")}
+        for mode in self.MODES:
+            for target in ("fd2", "fd3"):
+                with self.subTest(mode=mode, target=target), preloadable(FORBIDDEN_CALL) as library:
+                    reader, writer = self.pipe()
+                    env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": target}
+                    self.assertEqual(self.whole_run(mode, env, descriptor_3=writer), expected[mode])
+                    self.let_go(writer)
+                    self.assertEqual(read_until(reader, b"never", deadline=0), b"")
 
 
 @unittest.skipIf(WINDOWS, "under Wine the console is drawn onto the pseudo-terminal with escape "

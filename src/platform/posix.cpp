@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #ifndef __wasi__
 #include <csignal>
 #endif
@@ -19,14 +20,14 @@ namespace {
 bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // After a read or write failed: whether to try it again. A signal only cut
-// the wait short; a descriptor that would block is slept on in poll, so that
-// waiting costs no CPU. Whatever poll reports, the repeated call tells the
-// truth (a hang-up or error shows there). Out of line, to keep the call that
-// runs once a chunk short.
-[[gnu::noinline]] bool ready_to_retry(int fd, short readiness) noexcept {
+// the wait short; a descriptor that would block is waited on (asleep, where
+// the process may still sleep in poll), so that waiting costs no CPU.
+// Whatever the wait reports, the repeated call tells the truth (a hang-up or
+// error shows there). Out of line, to keep the call that runs once a chunk
+// short.
+[[gnu::noinline]] bool ready_to_retry(int fd, bool for_output) noexcept {
   if (would_block()) {
-    pollfd watched{fd, readiness, 0};
-    static_cast<void>(::poll(&watched, 1, -1));
+    detail::wait_until_ready(fd, for_output);
     return true;
   }
   return errno == EINTR;
@@ -35,10 +36,10 @@ bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 // Repeats one read or write until it transfers bytes, meets the end or fails
 // for real.
 template <class Transfer>
-ssize_t transfer_when_ready(int fd, short readiness, Transfer transfer) noexcept {
+ssize_t transfer_when_ready(int fd, bool for_output, Transfer transfer) noexcept {
   for (;;) {
     ssize_t const result = transfer();
-    if (result >= 0 || !ready_to_retry(fd, readiness)) {
+    if (result >= 0 || !ready_to_retry(fd, for_output)) {
       return result;
     }
   }
@@ -47,14 +48,24 @@ ssize_t transfer_when_ready(int fd, short readiness, Transfer transfer) noexcept
 }  // namespace
 
 std::ptrdiff_t FileReader::read(char* buffer, std::size_t capacity) const noexcept {
-  return transfer_when_ready(fd_, POLLIN, [&] { return ::read(fd_, buffer, capacity); });
+  return transfer_when_ready(fd_, false, [&] { return ::read(fd_, buffer, capacity); });
 }
 
 std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noexcept {
-  return transfer_when_ready(fd_, POLLOUT, [&] { return ::write(fd_, bytes, count); });
+  return transfer_when_ready(fd_, true, [&] { return ::write(fd_, bytes, count); });
 }
 
 bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
+
+// Linux has its own wait and end, which its confinement shapes (linux.cpp).
+#ifndef __linux__
+void detail::wait_until_ready(int fd, bool for_output) noexcept {
+  pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
+  static_cast<void>(::poll(&watched, 1, -1));
+}
+
+void end(Confinement /*confinement*/, int status) noexcept { std::exit(status); }
+#endif
 
 // WASI has no signals: its set-up and confinement are in wasi.cpp.
 #ifndef __wasi__
@@ -63,7 +74,7 @@ void set_up_standard_streams() noexcept { std::signal(SIGPIPE, SIG_IGN); }
 #ifndef __linux__
 // Other Unix systems confine a process by means of their own (pledge,
 // Capsicum, sandbox profiles); none is applied yet. Linux's is in linux.cpp.
-void confine() noexcept {}
+Confinement confine() noexcept { return Confinement::kNone; }
 #endif
 #endif
 

@@ -2,6 +2,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform.hpp"
 
 namespace vendrel::platform {
@@ -34,6 +36,8 @@ void set_up_standard_streams() noexcept {
 // Windows' process mitigation policies restrict code and child processes but
 // not what the process may open or ask of the system, and Wine applies none of
 // them, so there is nothing here worth claiming or testable.
-void confine() noexcept {}
+Confinement confine() noexcept { return Confinement::kNone; }
+
+void end(Confinement /*confinement*/, int status) noexcept { std::exit(status); }
 
 }  // namespace vendrel::platform

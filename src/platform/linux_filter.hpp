@@ -1,0 +1,149 @@
+// The seccomp filter a Linux run takes where its standard streams may be left
+// non-blocking: a classic-BPF program, assembled at compile time, that lets
+// the process read standard input, write standard output, wait in poll and
+// end, and kills it at anything else. Apart from linux.cpp so that the tests
+// can run it over every call of every architecture without a kernel.
+#pragma once
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace vendrel::platform::linux_filter {
+
+// The architecture whose call numbers the filter names. A call made through
+// any other (a 32-bit call on a 64-bit kernel, say) has numbers of its own,
+// so it is refused whatever its number.
+#if defined(__x86_64__) && !defined(__ILP32__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_I386;
+#elif defined(__aarch64__) && defined(__AARCH64EL__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && defined(__ARMEL__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_ARM;
+#elif defined(__riscv) && __riscv_xlen == 64
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_RISCV64;
+#elif defined(__s390x__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_S390X;
+#else
+// An architecture not listed here runs unconfined rather than under a
+// filter whose numbers nobody has checked.
+inline constexpr std::uint32_t kArchitecture = 0;
+#endif
+
+// The calls allowed whatever their arguments. After the last flush a
+// confined run ends with exit; exit_group stays for the C library's own end.
+inline constexpr std::array kAnyArguments{
+#ifdef __NR_poll
+    __NR_poll,  // sleeping on a descriptor another process left non-blocking
+#else
+    __NR_ppoll,  // the same, where the kernel has no poll (AArch64, RISC-V)
+#endif
+    __NR_exit,          // the end of the run: its one thread ends
+    __NR_exit_group,    // the same, by way of the C library
+    __NR_rt_sigreturn,  // the way back from a signal handler, should one run
+#ifdef __NR_sigreturn
+    __NR_sigreturn,  // the same, for a handler installed without SA_SIGINFO
+#endif
+    __NR_restart_syscall,  // the kernel restarting a call that a stop cut short
+};
+
+// The two calls allowed on one descriptor each.
+inline constexpr std::uint32_t kInput = 0;
+inline constexpr std::uint32_t kOutput = 1;
+
+constexpr std::uint32_t highest_allowed_call() noexcept {
+  std::uint32_t highest = std::max<std::uint32_t>(__NR_read, __NR_write);
+  for (auto const call : kAnyArguments) {
+    highest = std::max(highest, static_cast<std::uint32_t>(call));
+  }
+  return highest;
+}
+
+#ifdef __X32_SYSCALL_BIT
+// x32's calls come in under the x86-64 architecture word, numbered from this
+// bit: the check for numbers above the highest allowed refuses them all.
+static_assert(highest_allowed_call() < __X32_SYSCALL_BIT);
+#endif
+
+// A call outside the list kills the whole process rather than failing with
+// EPERM: a program that has gone astray gets no second try at anything, and
+// the calls on the list are every call a sound run makes, so no sound run
+// ever meets the verdict.
+inline constexpr std::uint32_t kRefuse = SECCOMP_RET_KILL_PROCESS;
+inline constexpr std::uint32_t kAllow = SECCOMP_RET_ALLOW;
+
+// The descriptor is the first argument; the kernel takes its low 32 bits,
+// which a big-endian machine (s390x) keeps in the second word of the slot.
+inline constexpr std::uint32_t kDescriptorOffset =
+    offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? 4 : 0);
+
+namespace detail {
+
+constexpr sock_filter load(std::uint32_t offset) noexcept {
+  return {BPF_LD | BPF_W | BPF_ABS, 0, 0, offset};
+}
+
+constexpr sock_filter give(std::uint32_t action) noexcept {
+  return {BPF_RET | BPF_K, 0, 0, action};
+}
+
+// A jump forward to `if_equal` or `if_not`, given as instruction indices
+// from the one after `at`.
+constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t at, std::size_t if_equal,
+                                    std::size_t if_not) noexcept {
+  return {BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint8_t>(if_equal - at - 1),
+          static_cast<std::uint8_t>(if_not - at - 1), value};
+}
+
+constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t at,
+                                    std::size_t if_so) noexcept {
+  return {BPF_JMP | BPF_JGT | BPF_K, static_cast<std::uint8_t>(if_so - at - 1), 0, value};
+}
+
+}  // namespace detail
+
+// The architecture check; the call number, refused at once above the highest
+// allowed (most are, and the kernel, which tries the filter on every number
+// when it is attached, is done with them sooner); one line per call allowed
+// whatever its arguments; read and write, each sent on to the check of its
+// descriptor; and the two verdicts at the end, refusal first.
+inline constexpr auto kFilter = [] {
+  using namespace detail;
+  constexpr std::size_t kReadCheck = 4 + kAnyArguments.size() + 2;
+  constexpr std::size_t kWriteCheck = kReadCheck + 2;
+  constexpr std::size_t kRefusal = kWriteCheck + 2;
+  constexpr std::size_t kAllowance = kRefusal + 1;
+  std::array<sock_filter, kAllowance + 1> program{};
+  std::size_t at = 0;
+  auto const emit = [&](sock_filter instruction) {
+    program[at] = instruction;
+    ++at;
+  };
+  emit(load(offsetof(seccomp_data, arch)));
+  emit(jump_if_equal(kArchitecture, at, at + 1, kRefusal));
+  emit(load(offsetof(seccomp_data, nr)));
+  emit(jump_if_above(highest_allowed_call(), at, kRefusal));
+  for (auto const call : kAnyArguments) {
+    emit(jump_if_equal(static_cast<std::uint32_t>(call), at, kAllowance, at + 1));
+  }
+  emit(jump_if_equal(__NR_read, at, kReadCheck, at + 1));
+  emit(jump_if_equal(__NR_write, at, kWriteCheck, kRefusal));
+  emit(load(kDescriptorOffset));
+  emit(jump_if_equal(kInput, at, kAllowance, kRefusal));
+  emit(load(kDescriptorOffset));
+  emit(jump_if_equal(kOutput, at, kAllowance, kRefusal));
+  emit(give(kRefuse));
+  emit(give(kAllow));
+  return program;
+}();
+
+}  // namespace vendrel::platform::linux_filter

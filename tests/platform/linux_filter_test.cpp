@@ -1,0 +1,243 @@
+// The filter, run without a kernel: a small interpreter of classic BPF takes
+// it through every call number of every architecture word, with descriptors
+// 0, 1 and others, and it must allow exactly what a confined run needs, in
+// this architecture's own numbering. Compiled for every Linux target, so
+// that each target's own filter is proven, under qemu too, where no kernel
+// would ever run it.
+#include "platform/linux_filter.hpp"
+
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+
+namespace vendrel::platform::linux_filter {
+namespace {
+
+struct Call {
+  std::uint32_t architecture;
+  std::uint32_t number;
+  std::uint64_t descriptor;  // the first argument, all 64 bits of it
+};
+
+// The 32-bit word at `offset` in the call's seccomp_data, laid out as the
+// kernel lays it out on this machine (arguments in native byte order).
+constexpr std::uint32_t word_at(Call const& call, std::uint32_t offset) {
+  auto const low = static_cast<std::uint32_t>(call.descriptor);
+  auto const high = static_cast<std::uint32_t>(call.descriptor >> 32);
+  bool const little = std::endian::native == std::endian::little;
+  if (offset == offsetof(seccomp_data, nr)) {
+    return call.number;
+  }
+  if (offset == offsetof(seccomp_data, arch)) {
+    return call.architecture;
+  }
+  if (offset == offsetof(seccomp_data, args)) {
+    return little ? low : high;
+  }
+  if (offset == offsetof(seccomp_data, args) + 4) {
+    return little ? high : low;
+  }
+  return 0;  // the instruction pointer and the other arguments
+}
+
+inline constexpr std::uint32_t kMisassembled = 0xdead;
+
+// What the program gives for the call; kMisassembled for an instruction
+// this interpreter does not know, a jump out of the program, or a run off
+// its end.
+constexpr std::uint32_t verdict(std::span<sock_filter const> program, Call const& call) {
+  std::uint32_t accumulator = 0;
+  for (std::size_t at = 0; at < program.size(); ++at) {
+    sock_filter const& instruction = program[at];
+    switch (instruction.code) {
+      case BPF_LD | BPF_W | BPF_ABS:
+        accumulator = word_at(call, instruction.k);
+        break;
+      case BPF_JMP | BPF_JEQ | BPF_K:
+        at += accumulator == instruction.k ? instruction.jt : instruction.jf;
+        break;
+      case BPF_JMP | BPF_JGT | BPF_K:
+        at += accumulator > instruction.k ? instruction.jt : instruction.jf;
+        break;
+      case BPF_RET | BPF_K:
+        return instruction.k;
+      default:
+        return kMisassembled;
+    }
+  }
+  return kMisassembled;
+}
+
+// What a confined run may ask, written out apart from the filter's own list.
+constexpr bool allowed(Call const& call) {
+  if (call.architecture != kArchitecture) {
+    return false;
+  }
+  auto const fd = static_cast<std::uint32_t>(call.descriptor);
+  switch (call.number) {
+    case __NR_read:
+      return fd == 0;
+    case __NR_write:
+      return fd == 1;
+#ifdef __NR_poll
+    case __NR_poll:
+#else
+    case __NR_ppoll:
+#endif
+    case __NR_exit:
+    case __NR_exit_group:
+    case __NR_rt_sigreturn:
+#ifdef __NR_sigreturn
+    case __NR_sigreturn:
+#endif
+    case __NR_restart_syscall:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::uint32_t expected(Call const& call) { return allowed(call) ? kAllow : kRefuse; }
+
+inline constexpr std::array<std::uint32_t, 57> kArchitectures{
+    AUDIT_ARCH_AARCH64,
+    AUDIT_ARCH_ALPHA,
+    AUDIT_ARCH_ARCOMPACT,
+    AUDIT_ARCH_ARCOMPACTBE,
+    AUDIT_ARCH_ARCV2,
+    AUDIT_ARCH_ARCV2BE,
+    AUDIT_ARCH_ARM,
+    AUDIT_ARCH_ARMEB,
+    AUDIT_ARCH_C6X,
+    AUDIT_ARCH_C6XBE,
+    AUDIT_ARCH_CRIS,
+    AUDIT_ARCH_CSKY,
+    AUDIT_ARCH_FRV,
+    AUDIT_ARCH_H8300,
+    AUDIT_ARCH_HEXAGON,
+    AUDIT_ARCH_I386,
+    AUDIT_ARCH_IA64,
+    AUDIT_ARCH_M32R,
+    AUDIT_ARCH_M68K,
+    AUDIT_ARCH_MICROBLAZE,
+    AUDIT_ARCH_MIPS,
+    AUDIT_ARCH_MIPSEL,
+    AUDIT_ARCH_MIPS64,
+    AUDIT_ARCH_MIPS64N32,
+    AUDIT_ARCH_MIPSEL64,
+    AUDIT_ARCH_MIPSEL64N32,
+    AUDIT_ARCH_NDS32,
+    AUDIT_ARCH_NDS32BE,
+    AUDIT_ARCH_NIOS2,
+    AUDIT_ARCH_OPENRISC,
+    AUDIT_ARCH_PARISC,
+    AUDIT_ARCH_PARISC64,
+    AUDIT_ARCH_PPC,
+    AUDIT_ARCH_PPC64,
+    AUDIT_ARCH_PPC64LE,
+    AUDIT_ARCH_RISCV32,
+    AUDIT_ARCH_RISCV64,
+    AUDIT_ARCH_S390,
+    AUDIT_ARCH_S390X,
+    AUDIT_ARCH_SH,
+    AUDIT_ARCH_SHEL,
+    AUDIT_ARCH_SH64,
+    AUDIT_ARCH_SHEL64,
+    AUDIT_ARCH_SPARC,
+    AUDIT_ARCH_SPARC64,
+    AUDIT_ARCH_TILEGX,
+    AUDIT_ARCH_TILEGX32,
+    AUDIT_ARCH_TILEPRO,
+    AUDIT_ARCH_UNICORE,
+    AUDIT_ARCH_X86_64,
+    AUDIT_ARCH_XTENSA,
+    AUDIT_ARCH_LOONGARCH32,
+    AUDIT_ARCH_LOONGARCH64,
+    0,
+    0xffffffff,
+    std::uint32_t{0x40000000},
+    kArchitecture ^ 1,
+};
+
+// Descriptors 0 and 1, others, and the same with bits set above the 32 the
+// kernel takes (which change nothing) or in the low word's top.
+inline constexpr std::array<std::uint64_t, 8> kDescriptors{
+    0, 1, 2, 3, 0x100000000, 0x100000001, 0xffffffff, 0x80000001,
+};
+
+inline constexpr std::uint32_t kHighestNumber = 4095;
+
+// Every number on the filter's own architecture, at compile time: a build
+// whose filter is wrong does not get as far as its tests.
+constexpr bool admits_exactly_the_allowed_calls_here() {
+  for (std::uint32_t number = 0; number <= kHighestNumber; ++number) {
+    for (std::uint64_t const descriptor : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}}) {
+      Call const call{kArchitecture, number, descriptor};
+      if (verdict(kFilter, call) != expected(call)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(kArchitecture == 0 || admits_exactly_the_allowed_calls_here());
+
+TEST(LinuxFilter, AllowsExactlyWhatAConfinedRunNeedsOnEveryArchitectureWord) {
+  if (kArchitecture == 0) {
+    GTEST_SKIP() << "this architecture runs unconfined";
+  }
+  int wrong = 0;
+  for (std::uint32_t const architecture : kArchitectures) {
+    for (std::uint32_t number = 0; number <= kHighestNumber; ++number) {
+      for (std::uint64_t const descriptor : kDescriptors) {
+        Call const call{architecture, number, descriptor};
+        std::uint32_t const given = verdict(kFilter, call);
+        if (given != expected(call) && ++wrong <= 10) {
+          ADD_FAILURE() << "architecture " << std::hex << architecture << std::dec << ", call "
+                        << number << ", descriptor " << descriptor << ": gives " << std::hex
+                        << given << ", expected " << expected(call);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+#ifdef __X32_SYSCALL_BIT
+// x32's calls come in under x86-64's architecture word, their numbers
+// marked by a bit of their own: none may pass, whatever the number below it.
+TEST(LinuxFilter, RefusesEveryX32Call) {
+  for (std::uint32_t number = 0; number <= kHighestNumber; ++number) {
+    for (std::uint64_t const descriptor : kDescriptors) {
+      Call const call{AUDIT_ARCH_X86_64, __X32_SYSCALL_BIT | number, descriptor};
+      ASSERT_EQ(verdict(kFilter, call), kRefuse) << number << ", descriptor " << descriptor;
+    }
+  }
+}
+#endif
+
+// The calls of a confined run, one by one, as the filter sees them.
+TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
+  if (kArchitecture == 0) {
+    GTEST_SKIP() << "this architecture runs unconfined";
+  }
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_read, 0}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_write, 1}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_exit, 0}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_read, 1}), kRefuse);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_write, 0}), kRefuse);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_write, 2}), kRefuse);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_openat, 0}), kRefuse);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_getpid, 0}), kRefuse);
+}
+
+}  // namespace
+}  // namespace vendrel::platform::linux_filter
