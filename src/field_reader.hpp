@@ -35,6 +35,10 @@ class FieldReader {
 
   [[nodiscard]] constexpr bool failed() const noexcept { return failed_; }
 
+  // True once reading the input failed (not merely ended): the fields hold
+  // what came before the fault.
+  [[nodiscard]] constexpr bool read_failed() const noexcept { return channel_.read_failed(); }
+
   // Where the next read would begin: what has been left unread.
   InputChannel<Source>& channel() noexcept { return channel_; }
 

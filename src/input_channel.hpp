@@ -109,6 +109,10 @@ class InputChannel {
 
   Cursor cursor() noexcept { return Cursor{*this}; }
 
+  // True once the source failed rather than ended: the input that was lost
+  // is not the input the user gave.
+  [[nodiscard]] constexpr bool read_failed() const noexcept { return read_failed_; }
+
  private:
   // Stands after the last byte of each chunk; no run is made of it.
   static constexpr char kSentinel = '\0';
@@ -116,7 +120,8 @@ class InputChannel {
 
   // Fetches the next chunk and returns its end; the chunk is empty once the
   // input has ended. An error is the end of input as much as the end of a
-  // file is: nothing more will come, so the channel never asks again. Kept
+  // file is: nothing more will come, so the channel never asks again; it is
+  // remembered, since the caller must learn that the input was cut. Kept
   // out of line: it runs once a chunk, and inlined into every peek() it would
   // crowd the loops that run once a byte.
   [[gnu::noinline]] char const* refill() noexcept {
@@ -127,6 +132,7 @@ class InputChannel {
         received = static_cast<std::size_t>(result);
       } else {
         ended_ = true;
+        read_failed_ = result < 0;
       }
     }
     chunk_[received] = kSentinel;
@@ -139,6 +145,7 @@ class InputChannel {
   char const* next_ = chunk_.data();
   char const* end_ = chunk_.data();
   bool ended_ = false;
+  bool read_failed_ = false;
 };
 
 }  // namespace vendrel

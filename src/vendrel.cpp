@@ -47,7 +47,10 @@ int main() {
     cout << " DATA INVALIDA: ";
   }
 
-  // The status tells a calling script whether the verdict reached it.
+  // The status tells a calling script whether the whole input could be read
+  // and the verdict reached it: a verdict on a cut input, or one that was
+  // lost, is no answer to rely on.
   cout.flush();
-  platform::end(confinement, cout.failed() ? EXIT_FAILURE : EXIT_SUCCESS);
+  bool const faulted = cin.read_failed() || cout.failed();
+  platform::end(confinement, faulted ? EXIT_FAILURE : EXIT_SUCCESS);
 }

@@ -165,5 +165,35 @@ TEST(FieldReader, ANumberEndedByALineFeedNeedsNoFurtherInput) {
   EXPECT_FALSE(reader.failed());
 }
 
+// A read that fails ends the input there: a number it cuts is kept as it
+// stands, the fields after it are not read, and the reader tells the fault
+// apart from an input that simply ended.
+TEST(FieldReader, AReadErrorEndsTheInputAndIsTold) {
+  for (std::ptrdiff_t const after_input : {0, -1}) {
+    SourceScript script{"12 5 20", {SIZE_MAX}, after_input};
+    CountingTie tie;
+    Reader reader{ScriptedSource{&script}, tie};
+    std::int32_t dia = kKept;
+    std::int32_t mes = kKept;
+    std::int32_t ano = kKept;
+    reader >> dia >> mes >> ano;
+    EXPECT_EQ(dia, 12);
+    EXPECT_EQ(mes, 5);
+    EXPECT_EQ(ano, 20);
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(reader.read_failed(), after_input < 0);
+  }
+  SourceScript script{"12 ", {SIZE_MAX}, -1};
+  CountingTie tie;
+  Reader reader{ScriptedSource{&script}, tie};
+  std::int32_t dia = kKept;
+  std::int32_t mes = kKept;
+  reader >> dia >> mes;
+  EXPECT_EQ(dia, 12);
+  EXPECT_EQ(mes, kKept);
+  EXPECT_TRUE(reader.failed());
+  EXPECT_TRUE(reader.read_failed());
+}
+
 }  // namespace
 }  // namespace vendrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "fakes.hpp"
 
@@ -73,6 +74,21 @@ TEST(InputChannel, TakesShortReadsAsTheyCome) {
   Channel channel{ScriptedSource{&script}};
   EXPECT_EQ(drain(channel), "12 5 2020\n");
   EXPECT_EQ(script.requests.size(), 5U) << "four chunks, then the end";
+}
+
+TEST(InputChannel, TellsAFailedReadFromTheEnd) {
+  for (auto const& [after_input, failed] :
+       {std::pair{std::ptrdiff_t{0}, false}, std::pair{std::ptrdiff_t{-1}, true}}) {
+    SourceScript script{"1 2", {1}, after_input};
+    Channel channel{ScriptedSource{&script}};
+    EXPECT_EQ(drain(channel), "1 2");
+    EXPECT_EQ(channel.read_failed(), failed) << after_input;
+  }
+  // Byte 26 ends the input without a fault.
+  SourceScript script{"1\x1a", {SIZE_MAX}, -1};
+  Channel channel{ScriptedSource{&script}};
+  EXPECT_EQ(drain(channel), "1");
+  EXPECT_FALSE(channel.read_failed());
 }
 
 TEST(InputChannel, NeverAsksAgainOnceTheInputHasEnded) {

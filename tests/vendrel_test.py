@@ -160,10 +160,51 @@ class ExactBytes(unittest.TestCase):
                 self.assertEqual(run(b"31 12 1999\n", args, noisy).stdout, PROMPT + VALID)
                 self.assertEqual(run(b"31 4 2021\n", args, noisy).stdout, PROMPT + INVALID)
 
-    def test_standard_input_closed_is_an_empty_input(self):
-        result = run(None, stdin=None, preexec_fn=lambda: os.close(0))
-        self.assertEqual(result.stdout, PROMPT + INVALID)
-        self.assertEqual(result.returncode, 0)
+
+
+class InputFaults(unittest.TestCase):
+    """Standard input cannot be read: the input ends there, the verdict is
+    the rule's for the fields as they stand, and the status is 1, so that a
+    script can tell a date that does not exist from one it never gave."""
+
+    def assert_cut(self, result, verdict=INVALID):
+        self.assertEqual(result.stdout, PROMPT + verdict)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 1)
+
+    @unittest.skipIf(WASI, "Node opens a closed descriptor 0 as /dev/null before the module starts")
+    def test_standard_input_closed(self):
+        self.assert_cut(run(None, stdin=None, preexec_fn=lambda: os.close(0)))
+
+    @unittest.skipIf(WINDOWS or WASI, "a directory is no stream there")
+    def test_standard_input_a_directory(self):
+        folder = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+        try:
+            self.assert_cut(run(None, stdin=folder))
+        finally:
+            os.close(folder)
+
+    @unittest.skipIf(WASI, "Node hands the module no descriptor it cannot read")
+    def test_standard_input_open_for_writing_only(self):
+        with tempfile.NamedTemporaryFile("wb") as file, open(file.name, "wb") as only_written:
+            self.assert_cut(run(None, stdin=only_written))
+
+    @unittest.skipIf(WINDOWS, "a pseudo-terminal is no console")
+    def test_a_terminal_that_hangs_up_while_it_waits(self):
+        # Linux gives EIO, not the end of input, on a terminal whose other
+        # side has closed; a line typed before stays read.
+        controller, terminal = os.openpty()
+        process = subprocess.Popen(COMMAND, stdin=terminal, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, start_new_session=True, env={})
+        os.close(terminal)
+        try:
+            self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+            os.write(controller, b"29 2\n")
+            self.assertTrue(still_running(process))
+        finally:
+            os.close(controller)
+        out, errors = process.communicate(timeout=DEADLINE)
+        self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
 
 
 class HeldOpenPipe(unittest.TestCase):
