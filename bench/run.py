@@ -58,7 +58,9 @@ def build(work):
                                 ("floor static", "floor", lean + ["-static-pie"]),
                                 ("iostream", "iostream", ["-Wl,--as-needed"]),
                                 ("stdio", "stdio", lean + ["-Wl,--as-needed"]),
-                                ("read loop", "read_loop", lean + ["-Wl,--as-needed"])):
+                                ("read loop", "read_loop", lean + ["-Wl,--as-needed"]),
+                                ("read loop strict", "read_loop",
+                                 lean + ["-DSTRICT_MODE", "-Wl,--as-needed"])):
         binary = os.path.join(work, name.replace(" ", "_"))
         sh("g++", *flags, *extra, os.path.join(CONTENDERS, source + ".cpp"), "-o", binary)
         programs[name] = binary
@@ -197,12 +199,13 @@ def main():
                   f"| {walls[name] * 1e6:8.0f} us | {walls[name] / walls['floor']:7.2f} "
                   f"| {peaks[name]:5,} KiB | {heap:>11} | {os.path.getsize(programs[name]):9,} |")
         bars += [
-            ("instructions per run <= 1.25x the floor", counts["vendrel"] <= 1.25 * counts["floor"]),
-            ("wall time per run <= 1.15x the floor", walls["vendrel"] <= 1.15 * walls["floor"]),
+            # The floor is unconfined: confinement must cost a run next to nothing.
+            ("instructions per run <= 1.05x the floor", counts["vendrel"] <= 1.05 * counts["floor"]),
+            ("wall time per run <= 1.03x the floor", walls["vendrel"] <= 1.03 * walls["floor"]),
             ("static: instructions per run <= 1.05x the static floor",
              counts["vendrel static"] <= 1.05 * counts["floor static"]),
-            ("static: wall time per run <= 0.85x the dynamic floor",
-             walls["vendrel static"] <= 0.85 * walls["floor"]),
+            ("static: wall time per run <= 0.80x the dynamic floor",
+             walls["vendrel static"] <= 0.80 * walls["floor"]),
             ("zero heap allocations", heaps["vendrel"] == 0),
         ]
 
@@ -230,7 +233,7 @@ def main():
             check = subprocess.run(f"cat {path} | {programs['vendrel']}", shell=True,
                                    capture_output=True, check=True)
             assert check.stdout.endswith(b" DATA VALIDA: "), check.stdout
-            names = ["read loop", "vendrel"]
+            names = ["read loop", "read loop strict", "vendrel"]
             from_file = alternated(names, LONG_RUNS,
                                    lambda name: timed_run(programs[name], path, devnull))
             piped_peaks = {name: 0 for name in names}
@@ -243,21 +246,24 @@ def main():
             through_pipe = alternated(names, LONG_RUNS, piped)
             long_rows.append((label, from_file, through_pipe, piped_peaks["vendrel"]))
         print(f"\n128 MiB of input, from a file and through cat ({LONG_RUNS} runs each, "
-              f"alternated), against a bare loop of read(0, buf, 512):\n")
-        print(f"| {'input':34} | {'how':4} | {'read loop':>9} | {'vendrel':>8} | {'ratio':>5} "
-              f"| {'vendrel peak':>12} |")
-        print(f"|{'-' * 36}|{'-' * 6}|{'-' * 10}:|{'-' * 9}:|{'-' * 6}:|{'-' * 13}:|")
+              f"alternated), against a bare loop of read(0, buf, 512), unconfined and in "
+              f"strict mode as vendrel is (the toll of a confined process's calls):\n")
+        print(f"| {'input':34} | {'how':4} | {'read loop':>9} | {'strict':>8} | {'toll':>5} "
+              f"| {'vendrel':>8} | {'x strict':>8} | {'vendrel peak':>12} |")
+        print(f"|{'-' * 36}|{'-' * 6}|{'-' * 10}:|{'-' * 9}:|{'-' * 6}:|{'-' * 9}:|{'-' * 9}:"
+              f"|{'-' * 13}:|")
         for label, from_file, through_pipe, peak in long_rows:
             for how, times in (("file", from_file), ("pipe", through_pipe)):
                 sampled = f"{peak:,} KiB" if how == "pipe" else ""
-                print(f"| {label:34} | {how:4} | {times['read loop']:7.3f} s "
-                      f"| {times['vendrel']:6.3f} s | {times['vendrel'] / times['read loop']:5.2f} "
-                      f"| {sampled:>12} |")
+                loop, strict = times["read loop"], times["read loop strict"]
+                print(f"| {label:34} | {how:4} | {loop:7.3f} s | {strict:6.3f} s "
+                      f"| {strict / loop:5.2f} | {times['vendrel']:6.3f} s "
+                      f"| {times['vendrel'] / strict:8.2f} | {sampled:>12} |")
             bars += [
-                (f"{label}, 128 MiB from a file: <= 1.1x the read loop",
-                 from_file["vendrel"] <= 1.1 * from_file["read loop"]),
-                (f"{label}, 128 MiB through a pipe: <= 1.3x the read loop",
-                 through_pipe["vendrel"] <= 1.3 * through_pipe["read loop"]),
+                (f"{label}, 128 MiB from a file: <= 1.05x the strict-mode read loop",
+                 from_file["vendrel"] <= 1.05 * from_file["read loop strict"]),
+                (f"{label}, 128 MiB through a pipe: <= 1.3x the strict-mode read loop",
+                 through_pipe["vendrel"] <= 1.3 * through_pipe["read loop strict"]),
                 (f"{label}: flat memory", peak <= peaks["vendrel"] + 64),
             ]
 

@@ -61,11 +61,12 @@ enum class Confinement {
 // the run goes on unconfined: its output is the same.
 [[nodiscard]] Confinement confine() noexcept;
 
-// Ends the process with the status, once all output has been passed on. A
-// confined process ends its one thread, the only end strict mode allows;
-// any other ends through the C library, which runs what was registered to
-// run at exit.
-[[noreturn]] void end(Confinement confinement, int status) noexcept;
+// The end of a run, once all output has been passed on. A confined process
+// ends here, its one thread ending with the status, the only end strict mode
+// allows. An unconfined one gets the status back, for main to return it and
+// end through the C library's exit, which runs what was registered to run
+// at exit (leak checks among them) and costs a run nothing more.
+[[nodiscard]] int end(Confinement confinement, int status) noexcept;
 
 namespace detail {
 

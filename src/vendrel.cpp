@@ -52,5 +52,5 @@ int main() {
   // lost, is no answer to rely on.
   cout.flush();
   bool const faulted = cin.read_failed() || cout.failed();
-  platform::end(confinement, faulted ? EXIT_FAILURE : EXIT_SUCCESS);
+  return platform::end(confinement, faulted ? EXIT_FAILURE : EXIT_SUCCESS);
 }

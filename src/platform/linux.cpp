@@ -17,8 +17,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "platform.hpp"
 #include "platform/linux_filter.hpp"
 
@@ -102,10 +100,11 @@ Confinement confine() noexcept {
 // Strict mode has exit but not exit_group, and the C library's exit would
 // run the loader's own work at exit (its tracing, under LD_DEBUG, asks for
 // calls neither mode has); all output is passed on by now, so a confined run
-// simply ends its thread, the process's only one.
-void end(Confinement confinement, int status) noexcept {
+// simply ends its thread, the process's only one. An unconfined run returns
+// from main as any program does.
+int end(Confinement confinement, int status) noexcept {
   if (confinement == Confinement::kNone) {
-    std::exit(status);
+    return status;
   }
   for (;;) {
     ::syscall(SYS_exit, status);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #ifndef __wasi__
 #include <csignal>
 #endif
@@ -64,7 +63,7 @@ void detail::wait_until_ready(int fd, bool for_output) noexcept {
   static_cast<void>(::poll(&watched, 1, -1));
 }
 
-void end(Confinement /*confinement*/, int status) noexcept { std::exit(status); }
+int end(Confinement /*confinement*/, int status) noexcept { return status; }
 #endif
 
 // WASI has no signals: its set-up and confinement are in wasi.cpp.

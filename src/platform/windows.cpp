@@ -2,8 +2,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "platform.hpp"
 
 namespace vendrel::platform {
@@ -38,6 +36,6 @@ void set_up_standard_streams() noexcept {
 // them, so there is nothing here worth claiming or testable.
 Confinement confine() noexcept { return Confinement::kNone; }
 
-void end(Confinement /*confinement*/, int status) noexcept { std::exit(status); }
+int end(Confinement /*confinement*/, int status) noexcept { return status; }
 
 }  // namespace vendrel::platform

@@ -52,10 +52,10 @@ class Confined : public testing::TestWithParam<Confinement> {
       }
       Confinement const confinement = confine();
       if (confinement != GetParam()) {
-        end(confinement, 4);
+        ::_exit(4);
       }
       calls();
-      end(confinement, 3);
+      ::_exit(end(confinement, 3));
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -89,12 +89,12 @@ TEST_P(Confined, ReadsItsInputWritesItsOutputAndEnds) {
     if (GetParam() == Confinement::kFilter) {
       pollfd readable{kStandardInput, POLLIN, 0};
       if (::poll(&readable, 1, -1) != 1) {
-        end(Confinement::kFilter, 1);
+        ::_exit(end(Confinement::kFilter, 1));
       }
     }
     if (::read(kStandardInput, &byte, 1) != 1 || byte != 'i' ||
         ::write(kStandardOutput, "o", 1) != 1) {
-      end(GetParam(), 1);
+      ::_exit(end(GetParam(), 1));
     }
   });
   EXPECT_EQ(ending.status, 3);
@@ -117,7 +117,7 @@ TEST_P(Confined, ReachesNoOtherDescriptor) {
     // The child's copies of the pipes' ends are open until it confines itself.
     for (int const fd : {2, 3, 4, 5, 6}) {
       if (::write(fd, "x", 1) != -1 || errno != EBADF) {
-        end(GetParam(), 1);
+        ::_exit(end(GetParam(), 1));
       }
     }
   });
