@@ -190,6 +190,8 @@ class InputFaults(unittest.TestCase):
             self.assert_cut(run(None, stdin=only_written))
 
     @unittest.skipIf(WINDOWS, "a pseudo-terminal is no console")
+    @unittest.skipIf(WASI, "Node itself aborts as it ends when its terminal has hung up "
+                     "(an assertion in node::ResetStdio), whatever the module did")
     def test_a_terminal_that_hangs_up_while_it_waits(self):
         # Linux gives EIO, not the end of input, on a terminal whose other
         # side has closed; a line typed before stays read.
