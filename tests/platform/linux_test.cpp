@@ -136,11 +136,11 @@ TEST_P(Confined, ReachesNoOtherDescriptor) {
 
 #if defined(__x86_64__) && !defined(__ILP32__)
 // The filter's calls through the kernel's other tables: x32's numbers, and
-// the 32-bit table that int 0x80 reaches, where 3 is read.
-TEST_P(Confined, RefusesTheCallsOfOtherTables) {
-  if (GetParam() != Confinement::kFilter) {
-    GTEST_SKIP() << "strict mode has a list of its own for each table";
-  }
+// the 32-bit table that int 0x80 reaches, where 3 is read. (Strict mode has
+// a list of its own for each table.)
+class ConfinedByTheFilter : public Confined {};
+
+TEST_P(ConfinedByTheFilter, RefusesTheCallsOfOtherTables) {
   EXPECT_EQ(run_confined([] { ::syscall(__X32_SYSCALL_BIT | __NR_read, 0, nullptr, 0); }).signal,
             SIGSYS);
   EXPECT_EQ(run_confined([] {
@@ -149,6 +149,8 @@ TEST_P(Confined, RefusesTheCallsOfOtherTables) {
             }).signal,
             SIGSYS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Filter, ConfinedByTheFilter, testing::Values(Confinement::kFilter));
 #endif
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Confined,
