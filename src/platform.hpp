@@ -70,10 +70,10 @@ enum class Confinement {
 
 namespace detail {
 
-// For the platform files only: how a read or write that would block waits
-// until its descriptor is ready. It sleeps in poll, unless the process's
-// confinement leaves it no poll.
-void wait_until_ready(int fd, bool for_output) noexcept;
+// For the platform files only: whether a read or write that would block may
+// sleep in poll until its descriptor is ready. Not where the process's
+// confinement leaves it no poll; there the call is simply tried again.
+bool may_sleep_in_poll() noexcept;
 
 }  // namespace detail
 

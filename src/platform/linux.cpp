@@ -12,7 +12,6 @@
 //   the kernel about a tenth of a millisecond, so it is taken only there.
 #include <fcntl.h>
 #include <linux/seccomp.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -117,13 +116,7 @@ namespace detail {
 // process that shares it may make it non-blocking while the run goes on.
 // Then there is no poll to sleep in, and the call is simply tried again: the
 // one wait that spins, and only in that race.
-void wait_until_ready(int fd, bool for_output) noexcept {
-  if (poll_is_refused) {
-    return;
-  }
-  pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
-  static_cast<void>(::poll(&watched, 1, -1));
-}
+bool may_sleep_in_poll() noexcept { return !poll_is_refused; }
 
 }  // namespace detail
 }  // namespace vendrel::platform

@@ -26,7 +26,10 @@ bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 // short.
 [[gnu::noinline]] bool ready_to_retry(int fd, bool for_output) noexcept {
   if (would_block()) {
-    detail::wait_until_ready(fd, for_output);
+    if (detail::may_sleep_in_poll()) {
+      pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
+      static_cast<void>(::poll(&watched, 1, -1));
+    }
     return true;
   }
   return errno == EINTR;
@@ -56,12 +59,9 @@ std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noe
 
 bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
 
-// Linux has its own wait and end, which its confinement shapes (linux.cpp).
+// Linux's confinement shapes how it waits and ends (linux.cpp).
 #ifndef __linux__
-void detail::wait_until_ready(int fd, bool for_output) noexcept {
-  pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
-  static_cast<void>(::poll(&watched, 1, -1));
-}
+bool detail::may_sleep_in_poll() noexcept { return true; }
 
 int end(Confinement /*confinement*/, int status) noexcept { return status; }
 #endif
