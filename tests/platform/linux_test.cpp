@@ -13,20 +13,10 @@
 #include <csignal>
 
 #include "platform.hpp"
+#include "posix_pipe.hpp"
 
 namespace vendrel::platform {
 namespace {
-
-struct Pipe {
-  Pipe() { EXPECT_EQ(::pipe(ends), 0); }
-  ~Pipe() {
-    ::close(ends[0]);
-    ::close(ends[1]);
-  }
-  Pipe(Pipe const&) = delete;
-  Pipe& operator=(Pipe const&) = delete;
-  int ends[2] = {-1, -1};
-};
 
 // How a child ended: by its own end with a status, or by a signal.
 struct Ending {
@@ -42,11 +32,11 @@ class Confined : public testing::TestWithParam<Confinement> {
   template <class Calls>
   Ending run_confined(Calls calls) {
     char const given = 'i';
-    EXPECT_EQ(::write(input_.ends[1], &given, 1), 1);
+    EXPECT_EQ(::write(input_.writer(), &given, 1), 1);
     pid_t const child = ::fork();
     if (child == 0) {
-      ::dup2(input_.ends[0], kStandardInput);
-      ::dup2(output_.ends[1], kStandardOutput);
+      ::dup2(input_.reader(), kStandardInput);
+      ::dup2(output_.writer(), kStandardOutput);
       if (GetParam() == Confinement::kFilter) {
         ::fcntl(kStandardInput, F_SETFL, ::fcntl(kStandardInput, F_GETFL) | O_NONBLOCK);
       }
@@ -69,11 +59,10 @@ class Confined : public testing::TestWithParam<Confinement> {
   static int refusal() { return GetParam() == Confinement::kStrict ? SIGKILL : SIGSYS; }
 
   std::string written() {
-    ::close(output_.ends[1]);
-    output_.ends[1] = -1;
+    output_.close_end(1);
     std::string bytes;
     char byte = 0;
-    while (::read(output_.ends[0], &byte, 1) == 1) {
+    while (::read(output_.reader(), &byte, 1) == 1) {
       bytes += byte;
     }
     return bytes;
