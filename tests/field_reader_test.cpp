@@ -27,6 +27,18 @@ using Reader = FieldReader<ScriptedSource, CountingTie>;
 // A field whose read fails keeps this value.
 constexpr std::int32_t kKept = 77;
 
+// A reader on the script, after it has read the three fields in turn.
+struct ThreeReads {
+  explicit ThreeReads(SourceScript& script) : reader{ScriptedSource{&script}, tie} {
+    reader >> dia >> mes >> ano;
+  }
+  CountingTie tie;
+  Reader reader;
+  std::int32_t dia = kKept;
+  std::int32_t mes = kKept;
+  std::int32_t ano = kKept;
+};
+
 struct FieldsCase {
   std::string input;
   std::optional<std::int32_t> dia, mes, ano;  // nullopt: kept
@@ -109,17 +121,12 @@ TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
   for (FieldsCase const& c : cases) {
     for (std::size_t const chunk : std::array<std::size_t, 8>{SIZE_MAX, 1, 2, 3, 63, 64, 65, 511}) {
       SourceScript script{c.input, {chunk}};
-      CountingTie tie;
-      Reader reader{ScriptedSource{&script}, tie};
-      std::int32_t dia = kKept;
-      std::int32_t mes = kKept;
-      std::int32_t ano = kKept;
-      reader >> dia >> mes >> ano;
-      EXPECT_EQ(dia, c.dia.value_or(kKept)) << '"' << c.input << '"';
-      EXPECT_EQ(mes, c.mes.value_or(kKept)) << '"' << c.input << '"';
-      EXPECT_EQ(ano, c.ano.value_or(kKept)) << '"' << c.input << '"';
-      EXPECT_EQ(reader.failed(), !c.ano.has_value()) << '"' << c.input << '"';
-      EXPECT_EQ(drain(reader.channel()), c.rest) << '"' << c.input << '"';
+      ThreeReads read{script};
+      EXPECT_EQ(read.dia, c.dia.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(read.mes, c.mes.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(read.ano, c.ano.value_or(kKept)) << '"' << c.input << '"';
+      EXPECT_EQ(read.reader.failed(), !c.ano.has_value()) << '"' << c.input << '"';
+      EXPECT_EQ(drain(read.reader.channel()), c.rest) << '"' << c.input << '"';
     }
   }
 }
@@ -155,14 +162,9 @@ TEST(FieldReader, AFailedReaderAsksTheSourceForNothing) {
 
 TEST(FieldReader, ANumberEndedByALineFeedNeedsNoFurtherInput) {
   SourceScript script{"12 5 2020\n", {SIZE_MAX}};
-  CountingTie tie;
-  Reader reader{ScriptedSource{&script}, tie};
-  std::int32_t dia = 0;
-  std::int32_t mes = 0;
-  std::int32_t ano = 0;
-  reader >> dia >> mes >> ano;
+  ThreeReads const read{script};
   EXPECT_EQ(script.requests.size(), 1U) << "the end of input was never waited for";
-  EXPECT_FALSE(reader.failed());
+  EXPECT_FALSE(read.reader.failed());
 }
 
 // A read that fails ends the input there: a number it cuts is kept as it
@@ -171,28 +173,20 @@ TEST(FieldReader, ANumberEndedByALineFeedNeedsNoFurtherInput) {
 TEST(FieldReader, AReadErrorEndsTheInputAndIsTold) {
   for (std::ptrdiff_t const after_input : {0, -1}) {
     SourceScript script{"12 5 20", {SIZE_MAX}, after_input};
-    CountingTie tie;
-    Reader reader{ScriptedSource{&script}, tie};
-    std::int32_t dia = kKept;
-    std::int32_t mes = kKept;
-    std::int32_t ano = kKept;
-    reader >> dia >> mes >> ano;
-    EXPECT_EQ(dia, 12);
-    EXPECT_EQ(mes, 5);
-    EXPECT_EQ(ano, 20);
-    EXPECT_FALSE(reader.failed());
-    EXPECT_EQ(reader.read_failed(), after_input < 0);
+    ThreeReads const read{script};
+    EXPECT_EQ(read.dia, 12);
+    EXPECT_EQ(read.mes, 5);
+    EXPECT_EQ(read.ano, 20);
+    EXPECT_FALSE(read.reader.failed());
+    EXPECT_EQ(read.reader.read_failed(), after_input < 0);
   }
   SourceScript script{"12 ", {SIZE_MAX}, -1};
-  CountingTie tie;
-  Reader reader{ScriptedSource{&script}, tie};
-  std::int32_t dia = kKept;
-  std::int32_t mes = kKept;
-  reader >> dia >> mes;
-  EXPECT_EQ(dia, 12);
-  EXPECT_EQ(mes, kKept);
-  EXPECT_TRUE(reader.failed());
-  EXPECT_TRUE(reader.read_failed());
+  ThreeReads const read{script};
+  EXPECT_EQ(read.dia, 12);
+  EXPECT_EQ(read.mes, kKept);
+  EXPECT_EQ(read.ano, kKept);
+  EXPECT_TRUE(read.reader.failed());
+  EXPECT_TRUE(read.reader.read_failed());
 }
 
 }  // namespace
