@@ -6,12 +6,11 @@ blocking (strict mode) and non-blocking (the filter)."""
 
 import os
 import struct
+import subprocess
 import tempfile
 import unittest
 
 from vendrel_test import COMMAND, DEADLINE, INVALID, PROMPT, VALID, preloadable
-
-import subprocess
 
 FAULT_INJECTION = os.environ.get("VENDREL_FAULT_INJECTION", "")
 WRAPPED = bool(os.environ.get("VENDREL_WRAPPER"))

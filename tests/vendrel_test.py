@@ -495,6 +495,12 @@ class Confinement(unittest.TestCase):
         self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
         return pid, writer, out_reader
 
+    def answers_the_date(self, pid, writer, out_reader):
+        """Gives the waiting run its date: it must answer, and end with 0."""
+        os.write(writer, b"29 2 2000\n")
+        self.assertEqual(read_until(out_reader, VALID), VALID)
+        self.assertEqual(self.ending(pid), 0)
+
     @staticmethod
     def status_of(pid):
         with open(f"/proc/{pid}/status", encoding="ascii") as status:
@@ -504,16 +510,15 @@ class Confinement(unittest.TestCase):
     def test_a_waiting_run_holds_only_its_standard_streams_in_its_mode(self):
         for mode, seccomp in self.MODES.items():
             with self.subTest(mode=mode):
-                held, inherited = self.pipe()
+                # The test holds the pipe's other end, so that 3 stays a live pipe.
+                _, inherited = self.pipe()
                 pid, writer, out_reader = self.start_waiting(mode, descriptor_3=inherited)
                 fields = self.status_of(pid)
                 self.assertEqual(fields["Seccomp"], seccomp)
                 if mode == "filter":
                     self.assertEqual(fields["NoNewPrivs"], "1")
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
-                os.write(writer, b"29 2 2000\n")
-                self.assertEqual(read_until(out_reader, VALID), VALID)
-                self.assertEqual(self.ending(pid), 0)
+                self.answers_the_date(pid, writer, out_reader)
 
     def test_a_stopped_and_continued_run_goes_on(self):
         for mode in self.MODES:
@@ -521,9 +526,7 @@ class Confinement(unittest.TestCase):
                 pid, writer, out_reader = self.start_waiting(mode)
                 os.kill(pid, signal.SIGSTOP)
                 os.kill(pid, signal.SIGCONT)
-                os.write(writer, b"29 2 2000\n")
-                self.assertEqual(read_until(out_reader, VALID), VALID)
-                self.assertEqual(self.ending(pid), 0)
+                self.answers_the_date(pid, writer, out_reader)
 
     def test_the_loaders_exit_tracing_is_never_reached(self):
         for mode in self.MODES:
