@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -42,6 +43,15 @@ std::uint64_t* counts = local_counts;
       std::abort();
     }
     fault.call = std::strcmp(call, "write") == 0 ? kWrite : kRead;
+    // A fault this library does not know would pass for ENOSPC unnoticed.
+    bool const known = std::strcmp(call, "read") == 0 || std::strcmp(call, "write") == 0;
+    bool outcome_known = false;
+    for (char const* const outcome : {"EINTR", "EAGAIN", "EIO", "ENOSPC", "short", "zero"}) {
+      outcome_known = outcome_known || std::strcmp(fault.outcome, outcome) == 0;
+    }
+    if (!known || !outcome_known || fault.ordinal < 1) {
+      std::abort();
+    }
   }
   if (char const* const path = std::getenv("VENDREL_FAULT_COUNTS")) {
     int const fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
