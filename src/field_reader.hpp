@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "byte_stream.hpp"
 #include "input_channel.hpp"
 #include "number_syntax.hpp"
 
 namespace vendrel {
 
-// Tied is anything with `void flush()`.
-template <class Source, class Tied>
+template <ByteSource Source, Tie Tied>
 class FieldReader {
  public:
   constexpr FieldReader(Source source, Tied& tied) noexcept : channel_{source}, tied_{&tied} {}

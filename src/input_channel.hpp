@@ -3,22 +3,19 @@
 // reader wants a byte it does not have, so at a terminal the program waits
 // for a line only while a field is still unfinished. Carriage returns are
 // deleted wherever they stand; the byte 26 ends the input for good.
-//
-// A source has `std::ptrdiff_t read(char* buffer, std::size_t capacity)`,
-// giving the number of bytes it stored, 0 at the end or negative on an error.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
 #include "byte_set.hpp"
-#include "number_syntax.hpp"
+#include "byte_stream.hpp"
 
 namespace vendrel {
 
 inline constexpr char kEndOfText = 26;
 
-template <class Source>
+template <ByteSource Source>
 class InputChannel {
  public:
   static constexpr std::size_t kChunkSize = 512;

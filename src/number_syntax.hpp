@@ -1,11 +1,8 @@
 // The written form of one integer: optional sign, then a base prefix, then
 // digits. Each step consumes from a cursor and leaves the first byte it does
 // not want unread, so the caller sees exactly where the number ended.
-//
-// A cursor has `int peek()`, giving the next byte (0 to 255) or kEndOfInput,
-// `void advance()`, which consumes the byte that peek() gave, and
-// `void skip(Set)`, which consumes every byte of a ByteSet up to the first
-// that is not in it, so that a long run can be passed over in one go.
+// The cursor is a ByteCursor (byte_stream.hpp); its callers need only
+// consume_whitespace and consume_integer, whose steps are in detail.
 #pragma once
 
 #include <algorithm>
@@ -14,10 +11,9 @@
 #include <optional>
 
 #include "byte_set.hpp"
+#include "byte_stream.hpp"
 
 namespace vendrel {
-
-inline constexpr int kEndOfInput = -1;
 
 // Tab, line feed, vertical tab, form feed, carriage return and space; no
 // locale is consulted.
@@ -28,6 +24,15 @@ using Zeros = ByteSet<ByteRange{'0', '0'}>;
 using OctalDigits = ByteSet<ByteRange{'0', '7'}>;
 using DecimalDigits = ByteSet<ByteRange{'0', '9'}>;
 using HexDigits = ByteSet<ByteRange{'0', '9'}, ByteRange{'A', 'F'}, ByteRange{'a', 'f'}>;
+
+// Consumes the whitespace before a field, however long the run.
+template <ByteCursor Cursor>
+constexpr void consume_whitespace(Cursor& in) noexcept {
+  in.skip(Whitespace{});
+}
+
+// The steps of an integer, each consuming what it wants.
+namespace detail {
 
 // The value of c as a digit of any base up to 16, or 16 when it is none.
 constexpr unsigned digit_value(int c) noexcept {
@@ -43,13 +48,8 @@ constexpr unsigned digit_value(int c) noexcept {
   return 16;
 }
 
-template <class Cursor>
-constexpr void consume_whitespace(Cursor& in) noexcept {
-  in.skip(Whitespace{});
-}
-
 // Consumes a '+' or '-'; true when it was '-'.
-template <class Cursor>
+template <ByteCursor Cursor>
 constexpr bool consume_sign(Cursor& in) noexcept {
   int const c = in.peek();
   if (c != '+' && c != '-') {
@@ -67,7 +67,7 @@ struct Radix {
 // "0x" or "0X" selects hexadecimal, any other leading 0 octal, anything else
 // decimal. The 0 of octal already counts as a digit: "08" is the number 0
 // followed by an unread 8, and a lone "0" is simply zero.
-template <class Cursor>
+template <ByteCursor Cursor>
 constexpr Radix consume_radix(Cursor& in) noexcept {
   if (in.peek() != '0') {
     return {10, true};
@@ -87,7 +87,7 @@ inline constexpr std::uint64_t kMagnitudeCap = (std::uint64_t{1} << 31) + 1;
 
 // Consumes the rest of a run of digits of the base, each set being known to
 // the cursor at compile time.
-template <class Cursor>
+template <ByteCursor Cursor>
 constexpr void skip_digits(Cursor& in, unsigned base) noexcept {
   switch (base) {
     case 8:
@@ -103,7 +103,7 @@ constexpr void skip_digits(Cursor& in, unsigned base) noexcept {
 }
 
 // Consumes the whole run of digits of the base; empty only where allowed.
-template <class Cursor>
+template <ByteCursor Cursor>
 constexpr std::optional<std::uint64_t> consume_digits(Cursor& in, Radix radix) noexcept {
   auto const is_digit = [&](int c) { return digit_value(c) < radix.base; };
   if (radix.digit_required && !is_digit(in.peek())) {
@@ -133,10 +133,13 @@ constexpr std::optional<std::int32_t> apply_sign(std::uint64_t magnitude, bool n
   return static_cast<std::int32_t>(value);
 }
 
+}  // namespace detail
+
 // No whitespace is skipped, not even after the sign. On failure the bytes
 // up to the one that failed stay consumed.
-template <class Cursor>
+template <ByteCursor Cursor>
 constexpr std::optional<std::int32_t> consume_integer(Cursor& in) noexcept {
+  using namespace detail;
   bool const negative = consume_sign(in);
   Radix const radix = consume_radix(in);
   std::optional<std::uint64_t> const magnitude = consume_digits(in, radix);

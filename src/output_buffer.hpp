@@ -3,10 +3,6 @@
 // A write that fails puts the stream in its failed state for good: later
 // texts are dropped, while the bytes already pending stay and are offered
 // again at every later flush. Bytes the sink took are never offered twice.
-//
-// A sink has `std::ptrdiff_t write(char const* bytes, std::size_t count)`,
-// giving how many bytes it took (possibly fewer than count), or a negative
-// number on an error.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +10,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "byte_stream.hpp"
+
 namespace vendrel {
 
-template <class Sink>
+template <ByteSink Sink>
 class OutputBuffer {
  public:
   static constexpr std::size_t kCapacity = 512;

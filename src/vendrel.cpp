@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "byte_stream.hpp"
 #include "date_rule.hpp"
 #include "field_reader.hpp"
 #include "output_buffer.hpp"
 #include "platform.hpp"
 
 using namespace vendrel;
+
+// The platform's descriptors are what the dialogue's streams read and write.
+static_assert(ByteSource<platform::FileReader>);
+static_assert(ByteSink<platform::FileWriter>);
 
 namespace {
 
@@ -20,6 +25,7 @@ OutputBuffer<platform::FileWriter> cout{platform::FileWriter{platform::kStandard
 
 // Tied to cout: the prompt is passed on before the program waits for input.
 // Built at compile time, so that a run spends nothing on it.
+static_assert(Tie<decltype(cout)>);
 constinit FieldReader<platform::FileReader, decltype(cout)> cin{
     platform::FileReader{platform::kStandardInput}, cout};
 

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "number_syntax.hpp"
+#include "byte_stream.hpp"
+#include "input_channel.hpp"
 
 namespace vendrel::testing {
 
@@ -89,6 +90,11 @@ struct ScriptedSink {
     return script->write(bytes, count);
   }
 };
+
+static_assert(ByteCursor<StringCursor>);
+static_assert(ByteSource<ScriptedSource>);
+static_assert(ByteSink<ScriptedSink>);
+static_assert(ByteCursor<InputChannel<ScriptedSource>::Cursor>);
 
 // Everything a channel has left, read to its end.
 template <class Channel>
