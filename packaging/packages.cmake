@@ -12,14 +12,14 @@ from 1 on. It writes one prompt and one verdict, at a terminal or in a pipe,\n\
 so that scripts can check dates by the thousand.")
 set(CPACK_STRIP_FILES ON)
 
-# Debian's and RPM's names for the architecture of the build's target.
-set(debian_architectures x86_64 amd64 aarch64 arm64 i686 i386 armv7l armhf riscv64 riscv64
-                         s390x s390x)
-list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} at)
-if(CMAKE_CROSSCOMPILING AND at GREATER_EQUAL 0)
-  math(EXPR at "${at} + 1")
-  list(GET debian_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+# Debian's and RPM's names for the architecture of the build's target, which
+# the package test checks too.
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+vendrel_package_architectures(${CMAKE_SYSTEM_PROCESSOR} VENDREL_DEBIAN_ARCHITECTURE
+                              VENDREL_RPM_ARCHITECTURE)
+if(VENDREL_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VENDREL_DEBIAN_ARCHITECTURE})
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${VENDREL_RPM_ARCHITECTURE})
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

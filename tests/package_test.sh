@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$1
 version=$2
+architecture=$3  # Debian's name for the architecture the build targets
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +15,8 @@ lintian=${LINTIAN:-lintian}
 hardening_check=${HARDENING_CHECK:-hardening-check}
 
 # The time every file in the package carries; a release build takes the last
-# commit's.
+# commit's, and a source tree outside git any fixed time (this one is
+# 2026-12-25 00:00 UTC): the two builds compared below need only agree.
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 1798156800)
 fi
@@ -23,9 +25,10 @@ export SOURCE_DATE_EPOCH
 for copy in first second; do
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/$copy" >/dev/null 2>&1
 done
-package=$work/first/vendrel_${version}_amd64.deb
+package=$work/first/vendrel_${version}_${architecture}.deb
 [[ -f $package ]] || { echo "no package at $package"; ls "$work/first"; exit 1; }
-cmp "$package" "$work/second/vendrel_${version}_amd64.deb" || { echo "two builds differ"; exit 1; }
+cmp "$package" "$work/second/vendrel_${version}_${architecture}.deb" ||
+  { echo "two builds differ"; exit 1; }
 
 dpkg-deb --info "$package"
 # Each listing is read whole before it is searched: a search that stopped at
@@ -34,7 +37,7 @@ fields=$(dpkg-deb --field "$package")
 contents=$(dpkg-deb --contents "$package")
 printf '%s\n' "$contents"
 fail=0
-for field in 'Package: vendrel' "Version: $version" 'Section: utils' 'Architecture: amd64' \
+for field in 'Package: vendrel' "Version: $version" 'Section: utils' "Architecture: $architecture" \
              'Depends: libc6' 'Maintainer: ' 'Description: '; do
   grep -q "^$field" <<<"$fields" || { echo "missing field: $field"; fail=1; }
 done
