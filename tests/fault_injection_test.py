@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from vendrel_test import COMMAND, DEADLINE, INVALID, PROMPT, VALID, preloadable
+from harness import COMMAND, DEADLINE, INVALID, PROMPT, VALID, preloadable
 
 FAULT_INJECTION = os.environ.get("VENDREL_FAULT_INJECTION", "")
 WRAPPED = bool(os.environ.get("VENDREL_WRAPPER"))

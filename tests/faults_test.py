@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from vendrel_test import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, read_until,
+from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, read_until,
                           start_piped, still_running)
 
 MIB = 1 << 20

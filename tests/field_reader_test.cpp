@@ -22,6 +22,11 @@ struct CountingTie {
   void flush() { ++flushes; }
 };
 
+static_assert(Tie<CountingTie>);
+
+// Where one chunk of input ends and the next begins.
+constexpr std::size_t kChunk = InputChannel<ScriptedSource>::kChunkSize;
+
 using Reader = FieldReader<ScriptedSource, CountingTie>;
 
 // A field whose read fails keeps this value.
@@ -90,24 +95,24 @@ TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
        "\xa0"
        "12 5 2020"},
       {std::string(5000, ' ') + "29\n\n2\n" + std::string(700, '\n') + "2000", 29, 2, 2000, ""},
-      // Where one chunk ends and the next begins (a chunk is at most 512
-      // bytes): a run that ends there, a number split there, a carriage
-      // return or a byte 26 on either side, a 0x prefix cut there.
-      {std::string(512, ' ') + "12 5 2020", 12, 5, 2020, ""},
-      {std::string(511, ' ') + "12 5 2020", 12, 5, 2020, ""},
-      {std::string(513, '\t') + "12 5 2020", 12, 5, 2020, ""},
-      {std::string(510, ' ') + "12345 1 1", 12345, 1, 1, ""},
-      {std::string(511, ' ') + "1\r2 5 2020", 12, 5, 2020, ""},
-      {std::string(510, ' ') + "1\r\r\r2 5 2020", 12, 5, 2020, ""},
-      {std::string(511, '\r') + "\r12\r \r5 2020", 12, 5, 2020, ""},
-      {std::string(511, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
-      {std::string(512, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
-      {std::string{"12 5 "} + std::string(506, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
-      {std::string{"12 5 "} + std::string(507, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
-      {std::string{"12 5 20"} + std::string(505, '0') + "\x1a" + "20", 12, 5, kept, ""},
-      {std::string(510, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
-      {std::string(511, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
-      {std::string(511, ' ') + "0\rx\r1\rF 2 2000", 31, 2, 2000, ""},
+      // Where one chunk ends and the next begins: a run that ends there, a
+      // number split there, a carriage return or a byte 26 on either side,
+      // a 0x prefix cut there.
+      {std::string(kChunk, ' ') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk - 1, ' ') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk + 1, '\t') + "12 5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk - 2, ' ') + "12345 1 1", 12345, 1, 1, ""},
+      {std::string(kChunk - 1, ' ') + "1\r2 5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk - 2, ' ') + "1\r\r\r2 5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk - 1, '\r') + "\r12\r \r5 2020", 12, 5, 2020, ""},
+      {std::string(kChunk - 1, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
+      {std::string(kChunk, ' ') + "\x1a" + "12 5 2020", kept, kept, kept, ""},
+      {std::string{"12 5 "} + std::string(kChunk - 6, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
+      {std::string{"12 5 "} + std::string(kChunk - 5, ' ') + "\x1a" + "2020", 12, 5, kept, ""},
+      {std::string{"12 5 20"} + std::string(kChunk - 7, '0') + "\x1a" + "20", 12, 5, kept, ""},
+      {std::string(kChunk - 2, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
+      {std::string(kChunk - 1, ' ') + "0x1F 2 2000", 31, 2, 2000, ""},
+      {std::string(kChunk - 1, ' ') + "0\rx\r1\rF 2 2000", 31, 2, 2000, ""},
       {std::string(1000, '0') + "17 1 1", 15, 1, 1, ""},
       {std::string{"0x"} + std::string(1000, '0') + "1F 1 1", 31, 1, 1, ""},
       {std::string{"0"} + std::string(600, '\r') + "0" + std::string(600, '0') + "\r7 1 1", 7, 1, 1,
@@ -119,7 +124,8 @@ TEST(FieldReader, ReadsThreeFieldsAndStopsForGoodAtTheFirstFailure) {
       {std::string{"1 1 "} + std::string(1000, ' ') + std::string(1000, '0') + "\x1a", 1, 1, 0, ""},
   };
   for (FieldsCase const& c : cases) {
-    for (std::size_t const chunk : std::array<std::size_t, 8>{SIZE_MAX, 1, 2, 3, 63, 64, 65, 511}) {
+    for (std::size_t const chunk :
+         std::array<std::size_t, 8>{SIZE_MAX, 1, 2, 3, 63, 64, 65, kChunk - 1}) {
       SourceScript script{c.input, {chunk}};
       ThreeReads read{script};
       EXPECT_EQ(read.dia, c.dia.value_or(kKept)) << '"' << c.input << '"';

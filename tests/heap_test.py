@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from vendrel_test import VENDREL
+from harness import VENDREL
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 

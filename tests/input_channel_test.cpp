@@ -39,7 +39,8 @@ TEST(InputChannel, DeletesCarriageReturnsAndStopsAtByte26WhateverTheChunking) {
       {std::string("\0\x80\xff", 3), std::string("\0\x80\xff", 3)},
   };
   for (TextModeCase const& c : cases) {
-    for (std::size_t chunk : {1, 2, 3, 5, 511, 512}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                              Channel::kChunkSize - 1, Channel::kChunkSize}) {
       SourceScript script{c.input, {chunk}};
       Channel channel{ScriptedSource{&script}};
       EXPECT_EQ(drain(channel), c.delivered) << "chunks of " << chunk;
@@ -55,15 +56,16 @@ TEST(InputChannel, AsksForAtMostOneChunkAndOnlyWhenAByteIsNeeded) {
   auto in = channel.cursor();
   EXPECT_EQ(in.peek(), '7');
   EXPECT_EQ(in.peek(), '7');
+  // The input is asked for 512 bytes at a time, no more.
   ASSERT_EQ(script.requests.size(), 1U);
   EXPECT_EQ(script.requests[0], 512U);
   EXPECT_EQ(script.delivered, 512U);
 
-  for (int i = 0; i < 512; ++i) {
+  for (std::size_t i = 0; i < Channel::kChunkSize; ++i) {
     in.peek();
     in.advance();
   }
-  EXPECT_EQ(script.requests.size(), 1U) << "the 512th byte was consumed, no 513th wanted yet";
+  EXPECT_EQ(script.requests.size(), 1U) << "the chunk's last byte was consumed, no more wanted yet";
   EXPECT_EQ(in.peek(), '7');
   EXPECT_EQ(script.requests.size(), 2U);
   EXPECT_LE(script.requests[1], 512U);

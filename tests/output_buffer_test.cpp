@@ -37,8 +37,8 @@ TEST(OutputBuffer, PassesOnEach512BytesAsTheyFill) {
   out << text;
   ASSERT_EQ(sink.offers.size(), 1U);
   EXPECT_EQ(sink.offers[0].size(), 512U);
-  EXPECT_EQ(out.pending(), 88U);
-  out << std::string(424, 'b');
+  EXPECT_EQ(out.pending(), 88U);  // what 600 leave past the first 512
+  out << std::string(424, 'b');   // the 512 less those 88: the buffer is full again
   EXPECT_EQ(sink.offers.size(), 2U);
   EXPECT_EQ(out.pending(), 0U);
   EXPECT_EQ(sink.accepted, text + std::string(424, 'b'));
@@ -47,7 +47,9 @@ TEST(OutputBuffer, PassesOnEach512BytesAsTheyFill) {
 // A text longer than the room left, while bytes are pending, fills the buffer
 // to the brim, passes it on, and carries on with the rest.
 TEST(OutputBuffer, ATextAcrossTheBrimArrivesWholeAndInOrder) {
-  for (std::size_t const pending : {1, 21, 300, 510}) {
+  // One byte, the prompt's 21, about half, and two short of the brim.
+  for (std::size_t const pending :
+       {std::size_t{1}, std::size_t{21}, std::size_t{300}, Buffer::kCapacity - 2}) {
     for (int const beyond_the_room : {-2, -1, 0, 1, 2, 600}) {
       auto const size =
           static_cast<std::size_t>(static_cast<int>(Buffer::kCapacity - pending) + beyond_the_room);
