@@ -44,12 +44,26 @@ cmp "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS" ||
   { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 
-expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-1.aarch64.rpm"
-          "vendrel-$version-1.x86_64.rpm" "vendrel-$version-wasm32-wasi.tar.gz"
-          "vendrel-$version-x86_64-windows.zip" "vendrel_${version}_amd64.deb"
-          "vendrel_${version}_arm64.deb")
-for arch in aarch64 armhf i686 riscv64 s390x x86_64; do
+# The targets, as the release presets name them: release-ARCH-linux for each
+# static program, release-DEBIAN-packages for each pair of packages.
+mapfile -t presets < <(cd "$source" && cmake --list-presets=configure |
+                         sed -n 's/^  "\(release-[^"]*\)".*/\1/p')
+linux_arches=() debian_arches=()
+for preset in "${presets[@]}"; do
+  case $preset in
+    release-*-linux) arch=${preset#release-} && linux_arches+=("${arch%-linux}") ;;
+    release-*-packages) arch=${preset#release-} && debian_arches+=("${arch%-packages}") ;;
+  esac
+done
+rpm_arch() { cmake -DDEBIAN="$1" -P "$source/packaging/architectures.cmake"; }
+
+expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-wasm32-wasi.tar.gz"
+          "vendrel-$version-x86_64-windows.zip")
+for arch in "${linux_arches[@]}"; do
   expected+=("vendrel-$version-$arch-linux.tar.gz")
+done
+for arch in "${debian_arches[@]}"; do
+  expected+=("vendrel_${version}_$arch.deb" "vendrel-$version-1.$(rpm_arch "$arch").rpm")
 done
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(cd "$dist" && ls | LC_ALL=C sort) ||
   { echo "dist/ does not hold exactly the artefacts"; exit 1; }
@@ -68,7 +82,7 @@ judges() {
 }
 
 mkdir "$work/unpacked"
-for arch in x86_64 aarch64 armhf i686 riscv64 s390x; do
+for arch in "${linux_arches[@]}"; do
   folder=vendrel-$version-$arch-linux
   tar -xzf "$dist/$folder.tar.gz" -C "$work/unpacked"
   program=$work/unpacked/$folder/vendrel
@@ -95,11 +109,10 @@ pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
 judges node wasi-run.mjs vendrel.wasm
 popd >/dev/null
 
-for arch in amd64 arm64; do
-  [[ $(dpkg-deb --field "$dist/vendrel_${version}_$arch.deb" Architecture) == "$arch" ]] ||
-    { echo "vendrel_${version}_$arch.deb is not for $arch"; fail=1; }
-done
-for arch in x86_64 aarch64; do
+for debian in "${debian_arches[@]}"; do
+  [[ $(dpkg-deb --field "$dist/vendrel_${version}_$debian.deb" Architecture) == "$debian" ]] ||
+    { echo "vendrel_${version}_$debian.deb is not for $debian"; fail=1; }
+  arch=$(rpm_arch "$debian")
   [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$arch.rpm" 2>/dev/null) == "$arch" ]] ||
     { echo "vendrel-$version-1.$arch.rpm is not for $arch"; fail=1; }
 done

@@ -33,6 +33,8 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_ARM;
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_RISCV64;
 #elif defined(__s390x__)
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_S390X;
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC64LE;
 #else
 // An architecture not listed here runs unconfined rather than under a
 // filter whose numbers nobody has checked.
