@@ -1,7 +1,7 @@
 # The one mapping from the processor CMake names a target by to Debian's and
 # RPM's names for it. Included by packages.cmake; run as a script it prints
-# the RPM name for a Debian one, for the release's test:
-#   cmake -DDEBIAN=arm64 -P packaging/architectures.cmake   ->  aarch64
+# one processor's two names, for the release's test:
+#   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 set(VENDREL_ARCHITECTURES
     # processor  Debian   RPM
     x86_64       amd64    x86_64
@@ -30,12 +30,9 @@ function(vendrel_package_architectures processor debian rpm)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  list(FIND VENDREL_ARCHITECTURES "${DEBIAN}" at)
-  math(EXPR row "${at} % 3")
-  if(at LESS 0 OR NOT row EQUAL 1)
-    message(FATAL_ERROR "no Debian architecture '${DEBIAN}' here")
+  vendrel_package_architectures("${PROCESSOR}" debian rpm)
+  if(NOT debian)
+    message(FATAL_ERROR "no package architecture for the processor '${PROCESSOR}'")
   endif()
-  math(EXPR at "${at} + 1")
-  list(GET VENDREL_ARCHITECTURES ${at} rpm)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${rpm}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${debian} ${rpm}")
 endif()

@@ -45,25 +45,27 @@ cmp "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS" ||
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 
 # The targets, as the release presets name them: release-ARCH-linux for each
-# static program, release-DEBIAN-packages for each pair of packages.
+# static program, release-ARCH-linux-packages for each pair of packages.
 mapfile -t presets < <(cd "$source" && cmake --list-presets=configure |
                          sed -n 's/^  "\(release-[^"]*\)".*/\1/p')
-linux_arches=() debian_arches=()
+linux_arches=() package_arches=()
 for preset in "${presets[@]}"; do
   case $preset in
     release-*-linux) arch=${preset#release-} && linux_arches+=("${arch%-linux}") ;;
-    release-*-packages) arch=${preset#release-} && debian_arches+=("${arch%-packages}") ;;
+    release-*-linux-packages) arch=${preset#release-} && package_arches+=("${arch%-linux-packages}") ;;
   esac
 done
-rpm_arch() { cmake -DDEBIAN="$1" -P "$source/packaging/architectures.cmake"; }
+# Debian's and RPM's names for a processor, from the one mapping.
+package_names() { cmake -DPROCESSOR="$1" -P "$source/packaging/architectures.cmake"; }
 
 expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip")
 for arch in "${linux_arches[@]}"; do
   expected+=("vendrel-$version-$arch-linux.tar.gz")
 done
-for arch in "${debian_arches[@]}"; do
-  expected+=("vendrel_${version}_$arch.deb" "vendrel-$version-1.$(rpm_arch "$arch").rpm")
+for arch in "${package_arches[@]}"; do
+  read -r debian rpm < <(package_names "$arch")
+  expected+=("vendrel_${version}_$debian.deb" "vendrel-$version-1.$rpm.rpm")
 done
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(cd "$dist" && ls | LC_ALL=C sort) ||
   { echo "dist/ does not hold exactly the artefacts"; exit 1; }
@@ -109,12 +111,12 @@ pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
 judges node wasi-run.mjs vendrel.wasm
 popd >/dev/null
 
-for debian in "${debian_arches[@]}"; do
+for arch in "${package_arches[@]}"; do
+  read -r debian rpm < <(package_names "$arch")
   [[ $(dpkg-deb --field "$dist/vendrel_${version}_$debian.deb" Architecture) == "$debian" ]] ||
     { echo "vendrel_${version}_$debian.deb is not for $debian"; fail=1; }
-  arch=$(rpm_arch "$debian")
-  [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$arch.rpm" 2>/dev/null) == "$arch" ]] ||
-    { echo "vendrel-$version-1.$arch.rpm is not for $arch"; fail=1; }
+  [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$rpm.rpm" 2>/dev/null) == "$rpm" ]] ||
+    { echo "vendrel-$version-1.$rpm.rpm is not for $rpm"; fail=1; }
 done
 
 # The source builds and passes its tests with no git around it.
