@@ -17,5 +17,7 @@ if (path === undefined) {
 }
 const wasi = new WASI({ version: 'preview1', args: [path, ...args], returnOnExit: true });
 const module = await WebAssembly.compile(await readFile(path));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+// Node 20 gives the imports whole; Node 18 (Debian 12's) only their table.
+const imports = wasi.getImportObject?.() ?? { wasi_snapshot_preview1: wasi.wasiImport };
+const instance = await WebAssembly.instantiate(module, imports);
 process.exit(wasi.start(instance));

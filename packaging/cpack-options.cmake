@@ -1,10 +1,20 @@
 # Read by cpack as it makes each package (CPACK_PROJECT_CONFIG_FILE).
 #
 # A Debian package for an architecture other than the host's, which
-# dpkg-shlibdeps cannot read the C library of, depends on libc6 from the
-# newest GLIBC_ symbol version the binary asks for: the version that Debian's
-# symbols file for libc6 gives such a symbol.
-if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_VENDREL_BINARY)
+# dpkg-shlibdeps cannot read the C library of, or made where dpkg-shlibdeps
+# is missing, depends on libc6 from the newest GLIBC_ symbol version the
+# binary asks for: the version that Debian's symbols file for libc6 gives
+# such a symbol. A package is never made without its Depends.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+  # Asked to run, as CPack itself will: a file of that name is not enough.
+  execute_process(COMMAND dpkg-shlibdeps --version RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(STATUS "dpkg-shlibdeps (dpkg-dev) is missing: Depends is read from the program's "
+                   "symbol versions instead")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  endif()
+endif()
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
   execute_process(COMMAND ${CPACK_VENDREL_READELF} --version-info --wide ${CPACK_VENDREL_BINARY}
                   OUTPUT_VARIABLE versions RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -25,13 +25,13 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps reads the host's libraries only. For another architecture
-# the C library's version comes from the binary itself, when it is packaged
-# (see cpack-options.cmake).
+# dpkg-shlibdeps reads the host's libraries only. For another architecture,
+# or where it is missing, the C library's version comes from the binary
+# itself, when it is packaged (see cpack-options.cmake).
+set(CPACK_VENDREL_BINARY ${PROJECT_BINARY_DIR}/vendrel)
+set(CPACK_VENDREL_READELF ${CMAKE_READELF})
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_VENDREL_BINARY ${PROJECT_BINARY_DIR}/vendrel)
-  set(CPACK_VENDREL_READELF ${CMAKE_READELF})
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -3,14 +3,21 @@
 // VENDREL_FORBIDDEN names, and then reads as read would.
 //   open  opens a file (and says so on standard error if it could);
 //   fd2   writes a line to standard error;
-//   fd3   writes a line to descriptor 3, which the test left open.
-// A confined run is killed at the first, and the lines never arrive.
+//   fd3   writes a line to descriptor 3, which the test left open;
+//   read1 reads from standard output, which may be open read-write;
+//   write0 writes a line to standard input, which may be open read-write;
+//   thread starts, before main, a thread that sleeps for a minute, as a
+//         parent's library might, and tries nothing.
+// A confined run is killed at each try but the last, and the lines never
+// arrive.
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -18,7 +25,12 @@ char const* forbidden = nullptr;
 bool tried = false;
 
 // The environment is read before main, while the process may still read it.
-[[gnu::constructor]] void read_what_to_try() { forbidden = std::getenv("VENDREL_FORBIDDEN"); }
+[[gnu::constructor]] void read_what_to_try() {
+  forbidden = std::getenv("VENDREL_FORBIDDEN");
+  if (forbidden != nullptr && std::strcmp(forbidden, "thread") == 0) {
+    std::thread([] { std::this_thread::sleep_for(std::chrono::minutes(1)); }).detach();
+  }
+}
 
 void say(int fd, char const* line) {
   static_cast<void>(::syscall(SYS_write, fd, line, std::strlen(line)));
@@ -34,6 +46,13 @@ void try_the_forbidden() {
     say(2, "reached descriptor 2\n");
   } else if (std::strcmp(forbidden, "fd3") == 0) {
     say(3, "reached descriptor 3\n");
+  } else if (std::strcmp(forbidden, "read1") == 0) {
+    char byte = 0;
+    if (::syscall(SYS_read, 1, &byte, 1) >= 0) {
+      say(1, "read standard output back\n");
+    }
+  } else if (std::strcmp(forbidden, "write0") == 0) {
+    say(0, "overwrote standard input\n");
   }
 }
 

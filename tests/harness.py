@@ -4,7 +4,6 @@ runs it, the texts it writes, and helpers to run it and read what it writes."""
 import contextlib
 import os
 import select
-import shlex
 import shutil
 import subprocess
 import tempfile
@@ -13,12 +12,13 @@ import time
 VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
 
 # A command to run the binary under, such as valgrind or the emulator of a
-# cross build; its findings go to standard error, which every test expects to
-# stay empty.
-WRAPPER = shlex.split(os.environ.get("VENDREL_WRAPPER", ""))
+# cross build, its words joined by "|" (a path may hold a space); its findings
+# go to standard error, which every test expects to stay empty.
+WRAPPER = [word for word in os.environ.get("VENDREL_WRAPPER", "").split("|") if word]
 if WRAPPER:
     WRAPPER[0] = shutil.which(WRAPPER[0]) or WRAPPER[0]
 COMMAND = [*WRAPPER, VENDREL]
+UNDER_VALGRIND = bool(WRAPPER) and "valgrind" in os.path.basename(WRAPPER[0])
 
 # The system the binary was built for, as CMake names it.
 WINDOWS = os.environ.get("VENDREL_SYSTEM") == "Windows"
@@ -28,6 +28,14 @@ WASI = os.environ.get("VENDREL_SYSTEM") == "WASI"
 # tries a call the confined program may not make.
 CONFINED = os.environ.get("VENDREL_CONFINED") == "ON"
 FORBIDDEN_CALL = os.environ.get("VENDREL_FORBIDDEN_CALL", "")
+
+# A program that starts another under a seccomp policy of its own refusing
+# the calls it is given (close_range, poll), as an old kernel or a container
+# would; where the build has one.
+REFUSING_PARENT = os.environ.get("VENDREL_REFUSING_PARENT", "")
+
+# Whether the build carries a sanitizer's or coverage's runtime.
+INSTRUMENTED = os.environ.get("VENDREL_INSTRUMENTED") == "ON"
 
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
@@ -51,6 +59,39 @@ def preloadable(library):
     is preloaded from a copy in a folder of its own."""
     with tempfile.TemporaryDirectory() as folder:
         yield shutil.copy(library, folder)
+
+
+def opened_file(test, contents, flags):
+    """A file holding `contents`, in a folder of its own, opened with `flags`
+    (os.O_WRONLY, say, as a shell's `>` opens it); both go when the test
+    ends. Gives the descriptor and a function that reads what the file holds
+    by then."""
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder)
+    path = os.path.join(folder, "file")
+    with open(path, "wb") as file:
+        file.write(contents)
+    fd = os.open(path, flags)
+    test.addCleanup(os.close, fd)
+
+    def held():
+        with open(path, "rb") as file:
+            return file.read()
+    return fd, held
+
+
+def fill(writer):
+    """Fills a pipe until a write would block, and leaves its end
+    non-blocking. Gives how many bytes it holds."""
+    os.set_blocking(writer, False)
+    filled = 0
+    for size in (65536, 1):
+        try:
+            while True:
+                filled += os.write(writer, b"\0" * size)
+        except BlockingIOError:
+            pass
+    return filled
 
 
 def read_until(fd, wanted, deadline=DEADLINE):
@@ -91,3 +132,38 @@ def start_piped(test, command=None):
 def still_running(process):
     time.sleep(SETTLE)
     return process.poll() is None
+
+
+def calls(pid):
+    """How many read and write calls the process has made so far, failed
+    ones included (the kernel counts each)."""
+    with open(f"/proc/{pid}/io") as io:
+        counts = dict(line.split(": ") for line in io.read().splitlines())
+    return int(counts["syscr"]) + int(counts["syscw"])
+
+
+def state(pid):
+    """The process's scheduling state: S while it sleeps, R while it runs."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rpartition(")")[2].split()[0]
+
+
+def assert_sleeps(test, pid, wait=0.5):
+    """Once the process has settled into a wait (asleep, and making no calls,
+    over two looks; an emulator or valgrind may take a while to get there),
+    it makes no further call for a good stretch. One that spun would make
+    thousands, however busy the machine it runs on; it never sleeps, and so
+    never passes the first part."""
+    end = time.monotonic() + DEADLINE
+    seen = None
+    while time.monotonic() < end:
+        now = (state(pid), calls(pid))
+        if now[0] == "S" and now == seen:
+            break
+        seen = now
+        time.sleep(0.1)
+    else:
+        test.fail(f"it never settled into its wait: {seen}")
+    before = calls(pid)
+    time.sleep(wait)
+    test.assertLessEqual(calls(pid) - before, 10, "it spun while it waited")

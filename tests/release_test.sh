@@ -28,20 +28,22 @@ trap cleanup EXIT
 git clone -q "$source" "$work/first"
 (cd "$work/first" && packaging/release)
 
-mkdir -p "$work/elsewhere/deeper"
-(umask 077 && git clone -q "$source" "$work/elsewhere/deeper/second")
+# The second in a path with a space, which every step must keep whole.
+second="$work/elsewhere/a deeper folder/second"
+mkdir -p "${second%/*}"
+(umask 077 && git clone -q "$source" "$second")
 vary_host=()
 if unshare --uts true 2>/dev/null; then
   vary_host=(unshare --uts sh -c 'hostname another-builder && exec "$0"')
 else
   echo "note: this machine cannot give a command a host name of its own; the second build keeps it"
 fi
-(cd "$work/elsewhere/deeper/second" && umask 077 &&
+(cd "$second" && umask 077 &&
   TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 "${vary_host[@]}" packaging/release)
 
 dist=$work/first/dist
-cmp "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS" ||
-  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$work/elsewhere/deeper/second/dist/SHA256SUMS"; exit 1; }
+cmp "$dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
+  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$second/dist/SHA256SUMS"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 
 # The targets, as the release presets name them: release-ARCH-linux for each

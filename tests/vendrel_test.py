@@ -3,7 +3,7 @@ and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
 import fcntl
 import os
-import shutil
+import resource
 import signal
 import subprocess
 import tempfile
@@ -11,9 +11,14 @@ import termios
 import time
 import unittest
 
-from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INVALID, PROMPT, SETTLE,
-                     VALID, WASI, WINDOWS, preloadable, read_until, run, start_piped,
-                     still_running)
+from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
+                     REFUSING_PARENT, SETTLE, UNDER_VALGRIND, VALID, WASI, WINDOWS, WRAPPER,
+                     assert_sleeps, fill, opened_file, preloadable, read_until, run,
+                     start_piped, still_running)
+
+# A run whose standard input is blocking and one whose input another process
+# left non-blocking: on Linux the kernel's strict mode and the filter.
+INPUT_MODES = {"strict": 0, "filter": os.O_NONBLOCK}
 
 
 class ExactBytes(unittest.TestCase):
@@ -112,20 +117,24 @@ class InputFaults(unittest.TestCase):
     @unittest.skipIf(WASI, "Node itself aborts as it ends when its terminal has hung up "
                      "(an assertion in node::ResetStdio), whatever the module did")
     def test_a_terminal_that_hangs_up_while_it_waits(self):
-        # Linux gives EIO, not the end of input, on a terminal whose other
-        # side has closed; a line typed before stays read.
-        controller, terminal = os.openpty()
-        process = subprocess.Popen(COMMAND, stdin=terminal, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, start_new_session=True, env={})
-        os.close(terminal)
-        try:
-            self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
-            os.write(controller, b"29 2\n")
-            self.assertTrue(still_running(process))
-        finally:
-            os.close(controller)
-        out, errors = process.communicate(timeout=DEADLINE)
-        self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
+        # A terminal whose other side has closed fails a read (EIO), and a
+        # poll reports it as an error: either is no end of input. A line
+        # typed before stays read.
+        for mode, flags in INPUT_MODES.items():
+            with self.subTest(mode=mode):
+                controller, terminal = os.openpty()
+                os.set_blocking(terminal, not flags)
+                process = subprocess.Popen(COMMAND, stdin=terminal, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, start_new_session=True, env={})
+                os.close(terminal)
+                try:
+                    self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+                    os.write(controller, b"29 2\n")
+                    self.assertTrue(still_running(process))
+                finally:
+                    os.close(controller)
+                out, errors = process.communicate(timeout=DEADLINE)
+                self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
 
 
 class HeldOpenPipe(unittest.TestCase):
@@ -187,8 +196,6 @@ class NonBlockingDescriptors(unittest.TestCase):
     """Another process left a shared pipe non-blocking: the program must still
     wait for its input and for room for its output, sleeping, not spinning."""
 
-    WAIT = 1.0
-
     def start(self, stdin, stdout):
         errors = tempfile.TemporaryFile()
         self.addCleanup(errors.close)
@@ -203,47 +210,6 @@ class NonBlockingDescriptors(unittest.TestCase):
         self.assertEqual(errors.read(), b"")
         return process.returncode
 
-    @staticmethod
-    def calls(process):
-        """How many read and write calls the process has made so far, failed
-        ones included (the kernel counts each)."""
-        with open(f"/proc/{process.pid}/io") as io:
-            counts = dict(line.split(": ") for line in io.read().splitlines())
-        return int(counts["syscr"]) + int(counts["syscw"])
-
-    @staticmethod
-    def state(process):
-        """The process's scheduling state: S while it sleeps, R while it runs."""
-        with open(f"/proc/{process.pid}/stat") as stat:
-            return stat.read().rpartition(")")[2].split()[0]
-
-    def assert_sleeps(self, process):
-        """Once the process has settled into a wait (asleep, and making no
-        calls, over two looks; an emulator or valgrind may take a while to get
-        there), it makes no further call for a good stretch. One that spun
-        would make thousands, however busy the machine it runs on; it never
-        sleeps, and so never passes the first part."""
-        end = time.monotonic() + DEADLINE
-        seen = None
-        while time.monotonic() < end:
-            now = (self.state(process), self.calls(process))
-            if now[0] == "S" and now == seen:
-                break
-            seen = now
-            time.sleep(0.1)
-        else:
-            self.fail(f"it never settled into its wait: {seen}")
-        before = self.calls(process)
-        time.sleep(self.WAIT / 2)
-        self.assertLessEqual(self.calls(process) - before, 10, "it spun while it waited")
-
-    def date_file(self):
-        given = tempfile.TemporaryFile()
-        self.addCleanup(given.close)
-        given.write(b"29 2 2000\n")
-        given.seek(0)
-        return given
-
     def test_a_date_that_arrives_late_and_in_two_pieces(self):
         reader, writer = os.pipe()
         self.addCleanup(os.close, writer)
@@ -254,9 +220,9 @@ class NonBlockingDescriptors(unittest.TestCase):
         os.close(reader)
         os.close(out_writer)
         self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
-        self.assert_sleeps(process)
+        assert_sleeps(self, process.pid)
         os.write(writer, b"29 2")
-        self.assert_sleeps(process)
+        assert_sleeps(self, process.pid)
         os.write(writer, b" 2000\n")
         self.assertEqual(self.finish(process, errors), 0)
         self.assertEqual(read_until(out_reader, b"never"), VALID)
@@ -264,17 +230,11 @@ class NonBlockingDescriptors(unittest.TestCase):
     def test_a_verdict_for_a_full_pipe_waits_until_the_pipe_drains(self):
         reader, writer = os.pipe()
         self.addCleanup(os.close, reader)
-        os.set_blocking(writer, False)
-        filled = 0
-        for size in (65536, 1):
-            try:
-                while True:
-                    filled += os.write(writer, b"\0" * size)
-            except BlockingIOError:
-                pass
-        process, errors = self.start(self.date_file(), writer)
+        filled = fill(writer)
+        date, _ = opened_file(self, b"29 2 2000\n", os.O_RDONLY)
+        process, errors = self.start(date, writer)
         os.close(writer)
-        self.assert_sleeps(process)
+        assert_sleeps(self, process.pid)
         drained = 0
         while drained < filled:
             drained += len(os.read(reader, filled - drained))
@@ -316,6 +276,24 @@ class OutputFaults(unittest.TestCase):
                                     stderr=subprocess.PIPE, timeout=DEADLINE)
         self.assert_lost_quietly(result)
 
+    @unittest.skipIf(WINDOWS, "Windows has no file-size limit")
+    @unittest.skipIf(WASI, "the limit would stop Node itself, which does not ignore the signal")
+    @unittest.skipIf(UNDER_VALGRIND, "the limit stops valgrind's own files")
+    def test_a_file_size_limit(self):
+        # A write past the limit fails as on a full disk: whatever fits under
+        # it stays written, the rest is lost, and no signal ends the run.
+        for mode, flags in INPUT_MODES.items():
+            for limit in (0, len(PROMPT) + 5):
+                with self.subTest(mode=mode, limit=limit):
+                    stdin, _ = opened_file(self, b"29 2 2000\n", os.O_RDONLY | flags)
+                    stdout, written = opened_file(self, b"", os.O_WRONLY)
+                    result = subprocess.run(
+                        COMMAND, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                        timeout=DEADLINE, env={}, preexec_fn=lambda limit=limit:
+                        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+                    self.assert_lost_quietly(result)
+                    self.assertEqual(written(), (PROMPT + VALID)[:limit])
+
     @unittest.skipIf(WASI, "Node opens a closed descriptor 1 as /dev/null before the module starts, "
                      "so the module never sees it closed")
     def test_standard_output_closed(self):
@@ -337,24 +315,20 @@ class Confinement(unittest.TestCase):
     def date_input(self, mode, given=b"29 2 2000\n"):
         """A file holding the date, open for reading; left non-blocking for
         the filter (a file reads the same either way)."""
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder)
-        path = os.path.join(folder, "date")
-        with open(path, "wb") as date:
-            date.write(given)
-        fd = os.open(path, os.O_RDONLY | (os.O_NONBLOCK if mode == "filter" else 0))
-        self.addCleanup(os.close, fd)
-        return fd
+        return opened_file(self, given, os.O_RDONLY | INPUT_MODES[mode])[0]
 
-    def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None):
-        """Starts vendrel on the given descriptors, and on descriptor 3 if
-        one is given, inherited as a careless parent would leave it; every
-        other descriptor of the test's is close-on-exec. Gives the pid."""
-        actions = [(os.POSIX_SPAWN_DUP2, stdin, 0), (os.POSIX_SPAWN_DUP2, stdout, 1),
-                   (os.POSIX_SPAWN_DUP2, stderr, 2)]
-        if descriptor_3 is not None:
-            actions.append((os.POSIX_SPAWN_DUP2, descriptor_3, 3))
-        pid = os.posix_spawn(COMMAND[0], COMMAND, env or {}, file_actions=actions)
+    def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None, refused=()):
+        """Starts vendrel on the given descriptors (None: closed), and on
+        descriptor 3 if one is given, inherited as a careless parent would
+        leave it; every other descriptor of the test's is close-on-exec. With
+        calls to refuse, it starts under a parent's policy refusing them.
+        Gives the pid."""
+        actions = [(os.POSIX_SPAWN_CLOSE, target) if fd is None else
+                   (os.POSIX_SPAWN_DUP2, fd, target)
+                   for target, fd in enumerate((stdin, stdout, stderr, descriptor_3))
+                   if fd is not None or target < 3]
+        command = [REFUSING_PARENT, *refused, "--", *COMMAND] if refused else COMMAND
+        pid = os.posix_spawn(command[0], command, env or {}, file_actions=actions)
         self.addCleanup(self.reap, pid)
         return pid
 
@@ -391,24 +365,29 @@ class Confinement(unittest.TestCase):
         self.held.discard(fd)
         os.close(fd)
 
-    def whole_run(self, mode, env, descriptor_3=None):
-        """A run on the date from a file: its status, output and error."""
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as errors:
-            pid = self.spawn(self.date_input(mode), out.fileno(), errors.fileno(), env,
-                             descriptor_3)
-            status = self.ending(pid)
-            out.seek(0)
-            errors.seek(0)
-            return status, out.read(), errors.read()
+    def written_file(self):
+        """A new file, open for writing only, as a shell's `>` opens it. Gives
+        its descriptor and a function that reads what it holds."""
+        return opened_file(self, b"", os.O_WRONLY)
 
-    def start_waiting(self, mode, descriptor_3=None):
+    def whole_run(self, mode, env, descriptor_3=None, stdin=None, stdout=None):
+        """A run on the date from a file (or on the given descriptors): its
+        status, output and error."""
+        out, written = self.written_file()
+        errors, errors_written = self.written_file()
+        pid = self.spawn(self.date_input(mode) if stdin is None else stdin,
+                         out if stdout is None else stdout, errors, env, descriptor_3)
+        return self.ending(pid), written(), errors_written()
+
+    def start_waiting(self, mode, descriptor_3=None, refused=()):
         """vendrel on pipes, waiting for its input after the prompt. Gives
         its pid, the input's writing end and the output's reading end."""
         reader, writer = self.pipe()
         if mode == "filter":
             os.set_blocking(reader, False)
         out_reader, out_writer = self.pipe()
-        pid = self.spawn(reader, out_writer, out_writer, descriptor_3=descriptor_3)
+        pid = self.spawn(reader, out_writer, out_writer, descriptor_3=descriptor_3,
+                         refused=refused)
         self.let_go(reader)
         self.let_go(out_writer)
         self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
@@ -477,12 +456,133 @@ class Confinement(unittest.TestCase):
                     self.assertEqual(read_until(reader, b"never", deadline=0), b"")
 
 
+    def seccomp_once_confined(self, pid):
+        """The Seccomp field of a run, once the run has confined itself."""
+        deadline = time.monotonic() + DEADLINE
+        while self.status_of(pid)["Seccomp"] == "0" and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return self.status_of(pid)["Seccomp"]
+
+    def test_a_closed_stream_leaves_the_mode_to_the_other(self):
+        # Either a closed input, with the run held in its prompt by a full
+        # output, or a closed output, with the run waiting for its input.
+        # Nothing can be read or written through a closed stream, so it
+        # keeps strict mode where the other stream is blocking.
+        for closed in ("input", "output"):
+            for mode, seccomp in self.MODES.items():
+                with self.subTest(closed=closed, mode=mode):
+                    reader, writer = self.pipe()
+                    if closed == "input":
+                        filled = fill(writer)
+                        os.set_blocking(writer, mode == "strict")
+                        pid = self.spawn(None, writer, writer)
+                        open_fds = ["1"]
+                    else:
+                        os.set_blocking(reader, mode == "strict")
+                        pid = self.spawn(reader, None, None)
+                        open_fds = ["0"]
+                    self.assertEqual(self.seccomp_once_confined(pid), seccomp)
+                    self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), open_fds)
+                    if closed == "input":
+                        self.let_go(writer)
+                        self.assertEqual(read_until(reader, b"never")[filled:], PROMPT + INVALID)
+                    else:
+                        os.write(writer, b"29 2 2000\n")
+                    self.assertEqual(self.ending(pid), 1)
+
+    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    def test_a_stream_open_both_ways_is_used_one_way_only(self):
+        # A standard output opened read-write (1<>file) is not read back, nor
+        # a standard input opened so (0<>file) written: the filter takes the
+        # run and kills it at the try, and the files are as they were.
+        for mode, flags in INPUT_MODES.items():
+            for target, probe in (("stdin", "write0"), ("stdout", "read1")):
+                with self.subTest(mode=mode, target=target), preloadable(FORBIDDEN_CALL) as library:
+                    held = b"29 2 2000\n" if target == "stdin" else b""
+                    both_ways, contents = opened_file(self, held, os.O_RDWR | flags)
+                    env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": probe}
+                    status, _, errors = self.whole_run(mode, env, **{target: both_ways})
+                    self.assertEqual((status, errors), (-signal.SIGSYS, b""))
+                    self.assertEqual(contents(), held if target == "stdin" else PROMPT)
+
+    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to start a thread from")
+    def test_a_thread_a_parents_library_started_ends_with_the_run(self):
+        # The thread sleeps for a minute, far past the test's deadline.
+        for mode in self.MODES:
+            with self.subTest(mode=mode), preloadable(FORBIDDEN_CALL) as library:
+                env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "thread"}
+                self.assertEqual(self.whole_run(mode, env), (0, PROMPT + VALID, b""))
+
+    @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
+    def test_where_close_range_is_refused_the_rest_is_closed_all_the_same(self):
+        # A parent's own filter rules out strict mode, so the run takes its
+        # filter on top.
+        for mode in self.MODES:
+            with self.subTest(mode=mode):
+                _, inherited = self.pipe()
+                pid, writer, out_reader = self.start_waiting(mode, descriptor_3=inherited,
+                                                             refused=("close_range",))
+                self.assertEqual(self.status_of(pid)["Seccomp"], "2")
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.answers_the_date(pid, writer, out_reader)
+
+    @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
+    def test_a_refused_poll_fails_the_call_it_waited_for(self):
+        # Input: the run waits on an empty non-blocking pipe. Output: the
+        # prompt meets a full non-blocking pipe. Either way the run ends at
+        # once with status 1 instead of spinning.
+        for waiting in ("input", "output"):
+            with self.subTest(waiting=waiting):
+                reader, writer = self.pipe()
+                if waiting == "input":
+                    os.set_blocking(reader, False)
+                    out, written = self.written_file()
+                    pid = self.spawn(reader, out, out, refused=("poll",))
+                    self.assertEqual(self.ending(pid), 1)
+                    self.assertEqual(written(), PROMPT + INVALID)
+                else:
+                    filled = fill(writer)
+                    pid = self.spawn(self.date_input("filter"), writer, writer, refused=("poll",))
+                    self.assertEqual(self.ending(pid), 1)
+                    self.let_go(writer)
+                    self.assertEqual(len(read_until(reader, b"never")), filled)
+
+
+@unittest.skipUnless(not CONFINED and not WRAPPER and not WINDOWS and not WASI and
+                     os.path.isdir("/proc/self/fd"),
+                     "only a build configured unconfined, run as it is on Linux, is unconfined "
+                     "by its own choice")
+class Unconfined(unittest.TestCase):
+    """A build configured with VENDREL_CONFINE off (the sanitizers' builds)
+    leaves the process as it found it: a sanitizer's report must still reach
+    standard error at the end."""
+
+    def test_a_waiting_run_keeps_its_powers_and_descriptor_2(self):
+        process = start_piped(self)
+        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+            self.assertIn("Seccomp:\t0\n", status.read())
+        self.assertIn("2", os.listdir(f"/proc/{process.pid}/fd"))
+        process.stdin.write(b"29 2 2000\n")
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(process.stdout.read(), VALID)
+
+    @unittest.skipUnless(INSTRUMENTED, "only a sanitizer's build has a report to give")
+    def test_the_sanitizers_report_at_exit_reaches_standard_error(self):
+        result = run(b"29 2 2000\n", env={"ASAN_OPTIONS": "atexit=1"})
+        self.assertEqual((result.returncode, result.stdout), (0, PROMPT + VALID))
+        self.assertIn(b"AddressSanitizer exit stats", result.stderr)
+
+
 @unittest.skipIf(WINDOWS, "under Wine the console is drawn onto the pseudo-terminal with escape "
                  "sequences of its own, so the bytes on it are not the program's")
 class Terminal(unittest.TestCase):
     """vendrel on a pseudo-terminal, as its controlling terminal."""
 
-    def start(self):
+    def start(self, keep_terminal=False):
+        """Gives the process and the terminal's controlling side; with
+        keep_terminal, the test's own descriptor of the terminal too, which
+        shares its flags with the run's, as another job's would."""
         controller, terminal = os.openpty()
         self.addCleanup(os.close, controller)
 
@@ -492,8 +592,11 @@ class Terminal(unittest.TestCase):
         process = subprocess.Popen(COMMAND, stdin=terminal, stdout=terminal,
                                    stderr=subprocess.PIPE, start_new_session=True,
                                    preexec_fn=take_terminal, env={})
-        os.close(terminal)
         self.addCleanup(self.stop, process)
+        if keep_terminal:
+            self.addCleanup(os.close, terminal)
+            return process, controller, terminal
+        os.close(terminal)
         return process, controller
 
     @staticmethod
@@ -525,6 +628,19 @@ class Terminal(unittest.TestCase):
         os.write(controller, b"29 2 2000" + end_of_file)
         self.assertTrue(still_running(process), "the year may go on on the next line")
         os.write(controller, end_of_file)
+        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertTrue(read_until(controller, VALID).endswith(VALID))
+
+    @unittest.skipIf(WASI, "Node reads the terminal through its own event loop")
+    def test_a_terminal_another_job_makes_non_blocking_is_waited_on_asleep(self):
+        process, controller, terminal = self.start(keep_terminal=True)
+        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        os.set_blocking(terminal, False)
+        # A whole line, so that the run's read returns and the next one
+        # meets the flag.
+        os.write(controller, b"29 2\n")
+        assert_sleeps(self, process.pid)
+        os.write(controller, b"2000\n")
         self.assertEqual(process.wait(DEADLINE), 0)
         self.assertTrue(read_until(controller, VALID).endswith(VALID))
 

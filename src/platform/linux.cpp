@@ -1,20 +1,30 @@
 // Confinement on Linux. Every descriptor but standard input and output is
 // closed, and then the process takes one of two seccomp modes:
 //
-// - the kernel's strict mode, where both standard streams are blocking: it
-//   leaves read, write, exit and sigreturn, checks nothing, and costs a run
-//   nothing, since there is no program for the kernel to take in; with only
-//   descriptors 0 and 1 left open, read and write can reach nothing else;
-// - a filter (linux_filter.hpp), where either stream was left non-blocking
-//   by whoever shares it, or where the kernel cannot close the rest: the
-//   program keeps poll to sleep on such a descriptor, and the filter checks
-//   the descriptor of every read and write itself. Taking in a filter costs
-//   the kernel about a tenth of a millisecond, so it is taken only there.
+// - the kernel's strict mode, where nothing can change under it: it leaves
+//   read, write, exit and sigreturn, checks nothing, and costs a run nothing,
+//   since there is no program for the kernel to take in. So it is taken only
+//   where read and write can reach nothing but what they should: the process
+//   has one thread (strict mode has no exit_group to end another), standard
+//   input is open for reading only and output for writing only, both are
+//   blocking (strict mode has no poll to sleep in), and neither is a
+//   terminal, whose flags any job of its session may change;
+// - a filter (linux_filter.hpp) everywhere else: the program keeps poll to
+//   sleep on a descriptor that is or becomes non-blocking, and the filter
+//   checks the descriptor of every read and write itself. Taking in a filter
+//   costs the kernel about a tenth of a millisecond, so it is taken only
+//   there.
 #include <fcntl.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "platform.hpp"
 #include "platform/linux_filter.hpp"
@@ -51,13 +61,68 @@ bool has_seccomp() noexcept {
   return succeeds(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action));
 }
 
-bool is_blocking(int fd) noexcept {
+// Whether fd can be left to strict mode, which checks no descriptor and has
+// no poll: open for its one direction only (a standard output opened
+// read-write would let the reader read the output file back), blocking, and
+// no terminal. A closed stream has nothing to reach or change.
+bool suits_strict_mode(int fd, long access) noexcept {
   long const flags = ::syscall(SYS_fcntl, fd, F_GETFL);
-  return flags < 0 || (flags & O_NONBLOCK) == 0;
+  if (flags < 0) {
+    return true;
+  }
+  return (flags & O_ACCMODE) == access && (flags & O_NONBLOCK) == 0 && !is_terminal(fd);
 }
 
-bool closes_all_but_the_standard_streams() noexcept {
+// A library preloaded by the parent may have started a thread, which strict
+// mode could not end with the run. The kernel tells in one cheap call: asked
+// to stop sharing its threads, a process that has just one has nothing to do
+// and succeeds, and one with more is refused. (/proc/self/task costs the
+// kernel tens of microseconds to look up; glibc's __libc_single_threaded is
+// a symbol of a newer version that the loader would bind on every run.)
+bool is_single_threaded() noexcept { return succeeds(::syscall(SYS_unshare, CLONE_THREAD)); }
+
+bool closes_every_descriptor_from_2() noexcept {
   return succeeds(::syscall(SYS_close_range, 2U, ~0U, 0U));
+}
+
+// Where the kernel refuses close_range (before 5.9, or by a container's
+// policy), the open descriptors are listed in /proc and closed one by one.
+// The directory's own descriptor is closed last, so that the listing goes on
+// to the end.
+bool closes_each_listed_descriptor_from_2() noexcept {
+  long const folder =
+      ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    return false;
+  }
+  // Each entry: an inode and an offset of 8 bytes, its length in 2, its type
+  // in 1, then its name, ended by a zero byte.
+  constexpr std::size_t kLengthAt = 16;
+  constexpr std::size_t kNameAt = 19;
+  alignas(8) std::array<char, 1024> entries;
+  bool listed = true;
+  for (;;) {
+    long const filled = ::syscall(SYS_getdents64, folder, entries.data(), entries.size());
+    if (filled <= 0) {
+      listed = filled == 0;
+      break;
+    }
+    for (std::size_t at = 0; at < static_cast<std::size_t>(filled);) {
+      std::uint16_t length = 0;
+      std::memcpy(&length, &entries[at + kLengthAt], sizeof length);
+      long fd = 0;
+      for (char const* digit = &entries[at + kNameAt]; *digit >= '0' && *digit <= '9'; ++digit) {
+        fd = fd * 10 + (*digit - '0');
+      }
+      // "." and ".." read as 0 and are skipped with the standard streams.
+      if (fd > kStandardOutput && fd != folder) {
+        ::syscall(SYS_close, fd);
+      }
+      at += length;
+    }
+  }
+  ::syscall(SYS_close, folder);
+  return listed;
 }
 
 bool enters_strict_mode() noexcept {
@@ -84,8 +149,10 @@ Confinement confine() noexcept {
   if (!may_confine() || !has_seccomp()) {
     return Confinement::kNone;
   }
-  bool const only_the_standard_streams = closes_all_but_the_standard_streams();
-  if (only_the_standard_streams && is_blocking(kStandardInput) && is_blocking(kStandardOutput) &&
+  bool const only_the_standard_streams =
+      closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
+  if (only_the_standard_streams && suits_strict_mode(kStandardInput, O_RDONLY) &&
+      suits_strict_mode(kStandardOutput, O_WRONLY) && is_single_threaded() &&
       enters_strict_mode()) {
     poll_is_refused = true;
     return Confinement::kStrict;
@@ -96,17 +163,20 @@ Confinement confine() noexcept {
   return takes_the_filter() ? Confinement::kFilter : Confinement::kNone;
 }
 
-// Strict mode has exit but not exit_group, and the C library's exit would
-// run the loader's own work at exit (its tracing, under LD_DEBUG, asks for
-// calls neither mode has); all output is passed on by now, so a confined run
-// simply ends its thread, the process's only one. An unconfined run returns
-// from main as any program does.
+// All output is passed on by now. The C library's exit would run the
+// loader's own work at exit (its tracing, under LD_DEBUG, asks for calls
+// neither mode has), so a confined run ends with the kernel's call: in strict
+// mode, which has exit but not exit_group, by ending its one thread; under
+// the filter by ending the whole process, so that no thread a parent's
+// library started outlives the verdict. An unconfined run returns from main
+// as any program does.
 int end(Confinement confinement, int status) noexcept {
   if (confinement == Confinement::kNone) {
     return status;
   }
+  long const call = confinement == Confinement::kStrict ? SYS_exit : SYS_exit_group;
   for (;;) {
-    ::syscall(SYS_exit, status);
+    ::syscall(call, status);
   }
 }
 

@@ -41,16 +41,17 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC64LE;
 inline constexpr std::uint32_t kArchitecture = 0;
 #endif
 
-// The calls allowed whatever their arguments. After the last flush a
-// confined run ends with exit; exit_group stays for the C library's own end.
+// The calls allowed whatever their arguments. After the last flush a run
+// under the filter ends the whole process with exit_group; exit stays for the
+// C library, should it end a thread of its own.
 inline constexpr std::array kAnyArguments{
 #ifdef __NR_poll
     __NR_poll,  // sleeping on a descriptor another process left non-blocking
 #else
     __NR_ppoll,  // the same, where the kernel has no poll (AArch64, RISC-V)
 #endif
-    __NR_exit,          // the end of the run: its one thread ends
-    __NR_exit_group,    // the same, by way of the C library
+    __NR_exit_group,    // the end of the run, every thread with it
+    __NR_exit,          // the end of one thread
     __NR_rt_sigreturn,  // the way back from a signal handler, should one run
 #ifdef __NR_sigreturn
     __NR_sigreturn,  // the same, for a handler installed without SA_SIGINFO

@@ -18,19 +18,29 @@ namespace {
 // it, a call fails with EAGAIN where it would otherwise have waited.
 bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// Sleeps until fd is ready for the call that would have blocked. False where
+// it cannot: poll itself fails (a parent's policy may refuse it) or reports
+// an error on fd (a terminal that hung up while the run waited), and the
+// call it waited for then fails too, rather than spinning or passing for the
+// end. A signal only cuts the sleep short.
+bool sleeps_until_ready(int fd, bool for_output) noexcept {
+  pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
+  if (::poll(&watched, 1, -1) < 0) {
+    return errno == EINTR;
+  }
+  return (watched.revents & (POLLERR | POLLNVAL)) == 0;
+}
+
 // After a read or write failed: whether to try it again. A signal only cut
 // the wait short; a descriptor that would block is waited on (asleep, where
-// the process may still sleep in poll), so that waiting costs no CPU.
-// Whatever the wait reports, the repeated call tells the truth (a hang-up or
-// error shows there). Out of line, to keep the call that runs once a chunk
-// short.
+// the process may still sleep in poll), so that waiting costs no CPU. A
+// descriptor that poll calls ready and that still would block (a FUSE file
+// may answer so) is tried again after each poll: every turn waits on its
+// server, so the loop goes only as fast as that server answers. Out of line,
+// to keep the call that runs once a chunk short.
 [[gnu::noinline]] bool ready_to_retry(int fd, bool for_output) noexcept {
   if (would_block()) {
-    if (detail::may_sleep_in_poll()) {
-      pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
-      static_cast<void>(::poll(&watched, 1, -1));
-    }
-    return true;
+    return !detail::may_sleep_in_poll() || sleeps_until_ready(fd, for_output);
   }
   return errno == EINTR;
 }
@@ -68,7 +78,12 @@ int end(Confinement /*confinement*/, int status) noexcept { return status; }
 
 // WASI has no signals: its set-up and confinement are in wasi.cpp.
 #ifndef __wasi__
-void set_up_standard_streams() noexcept { std::signal(SIGPIPE, SIG_IGN); }
+// A pipe whose reader has gone and a file grown to the size limit the parent
+// set would end the process by a signal; ignored, each is a failed write.
+void set_up_standard_streams() noexcept {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 #ifndef __linux__
 // Other Unix systems confine a process by means of their own (pledge,

@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "platform.hpp"
 #include "posix_pipe.hpp"
@@ -141,6 +145,76 @@ TEST_P(ConfinedByTheFilter, RefusesTheCallsOfOtherTables) {
 
 INSTANTIATE_TEST_SUITE_P(Filter, ConfinedByTheFilter, testing::Values(Confinement::kFilter));
 #endif
+
+// Strict mode checks no descriptor, has no poll and cannot end a second
+// thread: each of these leaves the run to the filter, even with both streams
+// blocking. A closed stream changes nothing. Each set-up is given the name of
+// a terminal whose other side the test holds.
+struct Surroundings {
+  char const* name;
+  void (*set_up)(char const* terminal);
+  Confinement expected;
+};
+
+void reopen(int fd, int descriptor) {
+  ::dup2(descriptor, fd);
+  ::close(descriptor);
+}
+
+Surroundings const kSurroundings[] = {
+    {"OutputOpenForReadingToo",
+     [](char const*) { reopen(kStandardOutput, fileno(std::tmpfile())); }, Confinement::kFilter},
+    {"InputOpenForWritingToo", [](char const*) { reopen(kStandardInput, fileno(std::tmpfile())); },
+     Confinement::kFilter},
+    // Open for reading only, so that only its being a terminal counts.
+    {"InputATerminal",
+     [](char const* terminal) { reopen(kStandardInput, ::open(terminal, O_RDONLY | O_NOCTTY)); },
+     Confinement::kFilter},
+    {"OutputATerminal",
+     [](char const* terminal) { reopen(kStandardOutput, ::open(terminal, O_WRONLY | O_NOCTTY)); },
+     Confinement::kFilter},
+    {"ASecondThread",
+     [](char const*) {
+       std::thread([] { std::this_thread::sleep_for(std::chrono::minutes(1)); }).detach();
+     },
+     Confinement::kFilter},
+    {"InputClosed", [](char const*) { ::close(kStandardInput); }, Confinement::kStrict},
+    {"OutputClosed", [](char const*) { ::close(kStandardOutput); }, Confinement::kStrict},
+};
+
+class ConfinedIn : public testing::TestWithParam<Surroundings> {};
+
+// The child ends with 3 in the expected mode, 4 in another; a thread left
+// running would keep it from ending at all. The terminal's other side stays
+// open in the test, since the child closes its own copy as it confines
+// itself, and a terminal whose other side has closed is no longer one.
+TEST_P(ConfinedIn, TakesTheModeThatHoldsThere) {
+  Pipe input;
+  Pipe output;
+  int const controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(controller, 0);
+  ASSERT_EQ(::grantpt(controller), 0);
+  ASSERT_EQ(::unlockpt(controller), 0);
+  char const* const terminal = ::ptsname(controller);
+  pid_t const child = ::fork();
+  if (child == 0) {
+    ::dup2(input.reader(), kStandardInput);
+    ::dup2(output.writer(), kStandardOutput);
+    GetParam().set_up(terminal);
+    Confinement const confinement = confine();
+    ::_exit(end(confinement, confinement == GetParam().expected ? 3 : 4));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(controller);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surroundings, ConfinedIn, testing::ValuesIn(kSurroundings),
+                         [](testing::TestParamInfo<Surroundings> const& info) {
+                           return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Confined,
                          testing::Values(Confinement::kStrict, Confinement::kFilter),

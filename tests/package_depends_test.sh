@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# package_depends_test.sh BUILD: the Debian package states what it needs
+# whether or not dpkg-shlibdeps is there to find it: made once as it is, once
+# with dpkg-shlibdeps hidden in a private mount namespace, both must depend
+# on the same libc6. Needs root and unshare (util-linux); else skipped (77).
+set -euo pipefail
+build=$1
+if [[ ${2:-} != --hidden ]]; then
+  if [[ $EUID -ne 0 ]] || ! command -v unshare >/dev/null; then
+    echo "skipped: hiding dpkg-shlibdeps needs root and unshare (util-linux)"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/with" >/dev/null
+  with=$(dpkg-deb -f "$work"/with/*.deb Depends)
+  without=$(unshare --mount --propagation private "$0" "$build" --hidden "$work")
+  echo "with dpkg-shlibdeps: Depends: $with; without: Depends: $without"
+  [[ -n $with && $without == "$with" ]]
+  exit
+fi
+work=$3
+: >"$work/nothing"
+mount --bind "$work/nothing" "$(command -v dpkg-shlibdeps)"
+! dpkg-shlibdeps --version >/dev/null 2>&1 || { echo "could not hide dpkg-shlibdeps" >&2; exit 1; }
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/without" >/dev/null
+dpkg-deb -f "$work"/without/*.deb Depends

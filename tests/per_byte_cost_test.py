@@ -1,0 +1,65 @@
+"""What the built vendrel spends on each byte of a long input that its
+reader passes over in bulk, in instructions counted by callgrind (its path in
+the VALGRIND variable). A count of instructions is the same on any machine
+and under any load, so the bars hold on a busy machine as on an idle one."""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+from harness import DEADLINE, INVALID, PROMPT, VALID, VENDREL
+
+VALGRIND = os.environ.get("VALGRIND", "valgrind")
+MIB = 1 << 20
+
+# Each input: the bytes before a long run, the byte pattern that repeats in
+# it, the bytes after, and the bar in instructions a byte. Today's builds
+# spend 0.83, 0.67, 0.84 and 0.83; each bar is about a fifth above, room for
+# another compiler's code generation, far below what a byte at a time through
+# the slow path costs (10 to 20 instructions).
+CASES = [
+    ("spaces", b"", b" ", b"31 12 1999\n", 1.0),
+    ("leading zeros in a number", b"0", b"0", b"31 12 1999\n", 0.8),
+    ("digits past the 32-bit range", b"1", b"9", b" 12 1999\n", 1.0),
+    ("whitespace with carriage returns", b"", b"  \t\r", b"31 12 1999\n", 1.0),
+]
+
+
+def instructions(given):
+    """The instructions a whole run on `given`, from a file, executes, and
+    what it wrote."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "input")
+        with open(path, "wb") as file:
+            file.write(given)
+        with open(path, "rb") as stdin:
+            result = subprocess.run(
+                [VALGRIND, "--tool=callgrind", f"--callgrind-out-file={folder}/out", VENDREL],
+                stdin=stdin, capture_output=True, timeout=DEADLINE * 6, env={})
+    collected = re.search(rb"Collected : (\d+)", result.stderr)
+    assert collected, result.stderr
+    return int(collected.group(1)), result.stdout
+
+
+class PerByteCost(unittest.TestCase):
+    def test_a_long_run_costs_at_most_its_bar_a_byte(self):
+        # The same run at two lengths, so that both reach the same verdict
+        # the same way and differ only in the bytes passed over.
+        for name, before, pattern, after, bar in CASES:
+            with self.subTest(input=name):
+                short_run = pattern * (64 // len(pattern))
+                long_run = pattern * (2 * MIB // len(pattern))
+                short, short_output = instructions(before + short_run + after)
+                long, long_output = instructions(before + long_run + after)
+                verdict = INVALID if pattern == b"9" else VALID
+                self.assertEqual(short_output, PROMPT + verdict)
+                self.assertEqual(long_output, PROMPT + verdict)
+                per_byte = (long - short) / (len(long_run) - len(short_run))
+                print(f"\n{name}: {per_byte:.3f} instructions a byte (bar {bar})")
+                self.assertLessEqual(per_byte, bar)
+
+
+if __name__ == "__main__":
+    unittest.main()

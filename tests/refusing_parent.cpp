@@ -1,0 +1,70 @@
+// A parent whose own seccomp policy refuses some calls, as an old kernel or a
+// container's policy would: `refusing_parent CALL... -- PROGRAM` installs a
+// filter under which each named call fails (close_range with ENOSYS, as
+// before Linux 5.9; poll and ppoll with EPERM) and every other call goes
+// through, then runs PROGRAM, which inherits the filter.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Refusal {
+  char const* name;
+  std::uint32_t call;
+  std::uint32_t error;
+};
+
+constexpr Refusal kRefusals[] = {
+    {"close_range", __NR_close_range, ENOSYS},
+#ifdef __NR_poll
+    {"poll", __NR_poll, EPERM},
+#endif
+    {"poll", __NR_ppoll, EPERM},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<sock_filter> program{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  int at = 1;
+  for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
+    bool known = false;
+    for (Refusal const& refusal : kRefusals) {
+      if (std::strcmp(argv[at], refusal.name) == 0) {
+        known = true;
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
+      }
+    }
+    if (!known) {
+      std::fprintf(stderr, "refusing_parent: no such call to refuse: %s\n", argv[at]);
+      return 2;
+    }
+  }
+  if (at + 1 >= argc) {
+    std::fprintf(stderr, "usage: refusing_parent CALL... -- PROGRAM [ARGUMENT...]\n");
+    return 2;
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog const filter{static_cast<unsigned short>(program.size()), program.data()};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+    std::perror("refusing_parent: seccomp");
+    return 2;
+  }
+  ::execv(argv[at + 1], argv + at + 1);
+  std::perror("refusing_parent: exec");
+  return 2;
+}
