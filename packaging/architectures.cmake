@@ -1,36 +1,42 @@
 # The one mapping from the processor CMake names a target by to Debian's and
-# RPM's names for it. Included by packages.cmake; run as a script it prints
-# one processor's two names, for the release's test:
+# RPM's names for it, and to the folder Debian's musl-dev installs musl under
+# for it ("-" where Debian has no musl: the static build keeps glibc there).
+# Included by CMakeLists.txt; run as a script it prints one processor's
+# package names, for the release's test:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 set(VENDREL_ARCHITECTURES
-    # processor  Debian   RPM
-    x86_64       amd64    x86_64
-    aarch64      arm64    aarch64
-    i686         i386     i686
-    armv7l       armhf    armv7l
-    riscv64      riscv64  riscv64
-    s390x        s390x    s390x
-    ppc64le      ppc64el  ppc64le)
+    # processor  Debian   RPM      musl
+    x86_64       amd64    x86_64   x86_64-linux-musl
+    aarch64      arm64    aarch64  aarch64-linux-musl
+    i686         i386     i686     i386-linux-musl
+    armv7l       armhf    armv7l   arm-linux-musleabihf
+    riscv64      riscv64  riscv64  -
+    s390x        s390x    s390x    s390x-linux-musl
+    ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl)
+set(vendrel_architecture_columns 4)
 
-# Sets `debian` and `rpm` in the caller to the processor's names, or to
-# nothing where the processor is not listed.
-function(vendrel_package_architectures processor debian rpm)
+# Sets `debian`, `rpm` and `musl` in the caller to the processor's names, or
+# to nothing where the processor is not listed (musl to nothing too where
+# Debian has none for it).
+function(vendrel_package_architectures processor debian rpm musl)
   list(FIND VENDREL_ARCHITECTURES ${processor} at)
-  set(${debian} "" PARENT_SCOPE)
-  set(${rpm} "" PARENT_SCOPE)
-  math(EXPR row "${at} % 3")
+  foreach(name debian rpm musl)
+    set(${${name}} "" PARENT_SCOPE)
+  endforeach()
+  math(EXPR row "${at} % ${vendrel_architecture_columns}")
   if(at GREATER_EQUAL 0 AND row EQUAL 0)
-    math(EXPR debian_at "${at} + 1")
-    math(EXPR rpm_at "${at} + 2")
-    list(GET VENDREL_ARCHITECTURES ${debian_at} debian_name)
-    list(GET VENDREL_ARCHITECTURES ${rpm_at} rpm_name)
-    set(${debian} ${debian_name} PARENT_SCOPE)
-    set(${rpm} ${rpm_name} PARENT_SCOPE)
+    foreach(name debian rpm musl)
+      math(EXPR at "${at} + 1")
+      list(GET VENDREL_ARCHITECTURES ${at} value)
+      if(NOT value STREQUAL "-")
+        set(${${name}} ${value} PARENT_SCOPE)
+      endif()
+    endforeach()
   endif()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  vendrel_package_architectures("${PROCESSOR}" debian rpm)
+  vendrel_package_architectures("${PROCESSOR}" debian rpm musl)
   if(NOT debian)
     message(FATAL_ERROR "no package architecture for the processor '${PROCESSOR}'")
   endif()

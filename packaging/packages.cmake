@@ -12,11 +12,8 @@ from 1 on. It writes one prompt and one verdict, at a terminal or in a pipe,\n\
 so that scripts can check dates by the thousand.")
 set(CPACK_STRIP_FILES ON)
 
-# Debian's and RPM's names for the architecture of the build's target, which
-# the package test checks too.
-include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
-vendrel_package_architectures(${CMAKE_SYSTEM_PROCESSOR} VENDREL_DEBIAN_ARCHITECTURE
-                              VENDREL_RPM_ARCHITECTURE)
+# Debian's and RPM's names for the architecture of the build's target
+# (CMakeLists.txt asks the mapping), which the package test checks too.
 if(VENDREL_DEBIAN_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VENDREL_DEBIAN_ARCHITECTURE})
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${VENDREL_RPM_ARCHITECTURE})

@@ -9,12 +9,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -35,21 +35,23 @@ constexpr Refusal kRefusals[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<sock_filter> program{
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-  };
+  // Fixed room, no heap: the helper links the C library alone, as the
+  // program does, in every build.
+  std::array<sock_filter, 32> program{};
+  std::size_t size = 0;
+  program[size++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
     bool known = false;
     for (Refusal const& refusal : kRefusals) {
-      if (std::strcmp(argv[at], refusal.name) == 0) {
+      if (std::strcmp(argv[at], refusal.name) == 0 && size + 3 <= program.size()) {
         known = true;
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
+        program[size++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1);
+        program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error);
       }
     }
     if (!known) {
-      std::fprintf(stderr, "refusing_parent: no such call to refuse: %s\n", argv[at]);
+      std::fprintf(stderr, "refusing_parent: no such call to refuse, or too many: %s\n", argv[at]);
       return 2;
     }
   }
@@ -57,8 +59,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: refusing_parent CALL... -- PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-  sock_fprog const filter{static_cast<unsigned short>(program.size()), program.data()};
+  program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  sock_fprog const filter{static_cast<unsigned short>(size), program.data()};
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
     std::perror("refusing_parent: seccomp");

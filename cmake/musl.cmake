@@ -1,0 +1,75 @@
+# The static build's C library: musl in place of glibc, for whatever target
+# the toolchain file names. The program needs no C++ library at run time (no
+# exceptions, no heap, no iostreams), only libstdc++'s header-only templates,
+# so the compiler and those headers stay; musl's headers, start files and
+# libc.a take glibc's place. glibc's static start-up (CPU feature probing,
+# IRELATIVE relocations, tunables) costs more than the whole of a run here.
+#
+# Included by CMakeLists.txt after project(), where the compiler's own search
+# paths are known, with MUSL_FOLDER (the name Debian's musl-dev installs
+# under, from packaging/architectures.cmake) and DEBIAN_ARCHITECTURE set.
+set(musl_include /usr/include/${MUSL_FOLDER})
+set(musl_lib /usr/lib/${MUSL_FOLDER})
+foreach(file ${musl_include}/stdlib.h ${musl_lib}/libc.a ${musl_lib}/rcrt1.o ${musl_lib}/crti.o)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "the static build links musl, which musl-dev:${DEBIAN_ARCHITECTURE} brings "
+                        "(no ${file}): dpkg --add-architecture ${DEBIAN_ARCHITECTURE} && "
+                        "apt-get update && apt-get install musl-dev:${DEBIAN_ARCHITECTURE}")
+  endif()
+endforeach()
+
+# The compiler's own headers (stdarg.h, intrinsics) and libstdc++'s, in the
+# compiler's order; glibc's are what is left out.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE compiler_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(cxx_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+list(FILTER cxx_includes INCLUDE REGEX "/c\\+\\+/")
+
+# musl has no kernel headers; the seccomp filter needs linux/ and asm/. Only
+# those folders of the target's kernel headers are put on the path, so that
+# no glibc header can stand in for a musl one.
+find_path(kernel_linux linux/seccomp.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_path(kernel_asm asm/unistd.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT kernel_linux OR NOT kernel_asm)
+  message(FATAL_ERROR "no kernel headers (linux/seccomp.h, asm/unistd.h) for this target")
+endif()
+set(kernel_include ${PROJECT_BINARY_DIR}/kernel-headers)
+file(MAKE_DIRECTORY ${kernel_include})
+file(CREATE_LINK ${kernel_linux}/linux ${kernel_include}/linux SYMBOLIC)
+file(CREATE_LINK ${kernel_asm}/asm ${kernel_include}/asm SYMBOLIC)
+file(CREATE_LINK ${kernel_linux}/asm-generic ${kernel_include}/asm-generic SYMBOLIC)
+
+set(musl_compile_options
+    # No system folder but the ones listed here: glibc's headers are out.
+    -nostdinc)
+# Each folder joined to its flag, since CMake drops a repeated option.
+foreach(folder ${cxx_includes} ${musl_include} ${compiler_include} ${kernel_include})
+  list(APPEND musl_compile_options -isystem${folder})
+endforeach()
+list(APPEND musl_compile_options
+     # libstdc++ was configured for glibc, and its os_defines.h asks glibc's
+     # version; musl is none.
+     "-D__GLIBC_PREREQ(major,minor)=0")
+add_compile_options(${musl_compile_options})
+
+set(musl_link_options
+    # The driver takes the start files (rcrt1.o, crti.o, crtn.o) and libc.a
+    # from musl's folder first, and the compiler's own (crtbeginS.o, libgcc.a)
+    # from its own. Nothing of libstdc++.a is linked: the program calls
+    # nothing of it, and the link fails if it ever does, libstdc++ being built
+    # for glibc.
+    -B${musl_lib})
+# Every program of the build, the tests' own too, is linked static and
+# position-independent (musl's dynamic loader is nowhere on this machine):
+# musl's rcrt1.o starts a static PIE on every target, those whose glibc has
+# no such start-up code too.
+# ARM's compiler drivers pass -static-pie on as a dynamic PIE with an
+# interpreter; the linker is told the static half directly, as the other
+# targets' drivers tell it.
+add_compile_options(-fPIE)
+add_link_options(${musl_link_options} -static-pie -Wl,-Bstatic,--no-dynamic-linker,-z,text)
+
+# What the packaging step takes the notice of: the C library archive linked.
+set(VENDREL_C_LIBRARY_ARCHIVE ${musl_lib}/libc.a)
