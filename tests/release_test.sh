@@ -3,7 +3,8 @@
 # different folders, the second under another umask, time zone, locale and
 # host name, and checks that the two give the same SHA256SUMS, that the sums
 # hold, that dist/ holds exactly the artefacts, that each program gives the
-# right verdicts on its own system or emulator, and that the source tarball,
+# right verdicts on its own system or emulator, that each archive carries the
+# notices of what its program links, and that the source tarball,
 # unpacked outside git, passes its own tests.
 set -euo pipefail
 source=$1
@@ -85,6 +86,20 @@ judges() {
   fi
 }
 
+# An archive carries the notice of what its program links, as the package
+# that installed it here has it: the copyright file, each licence it points
+# to (COPYING names), and for glibc where its source is.
+carries() {
+  local folder=$1 package=$2 licence
+  shift 2
+  cmp -s "/usr/share/doc/$package/copyright" "$folder/COPYRIGHT.$package" ||
+    { echo "${folder##*/} lacks the notice of $package"; fail=1; }
+  for licence in "$@"; do
+    cmp -s "/usr/share/common-licenses/$licence" "$folder/$licence" ||
+      { echo "${folder##*/} lacks the licence $licence"; fail=1; }
+  done
+}
+
 mkdir "$work/unpacked"
 for arch in "${linux_arches[@]}"; do
   folder=vendrel-$version-$arch-linux
@@ -93,6 +108,22 @@ for arch in "${linux_arches[@]}"; do
   if readelf -l "$program" | grep -q INTERP; then
     echo "$folder/vendrel is not static"
     fail=1
+  fi
+  # glibc's start files mark a program with their ABI note; musl's do not.
+  if readelf -n "$program" | grep -q NT_GNU_ABI_TAG; then
+    glibc_package=$(cd "$work/unpacked/$folder" && ls COPYRIGHT.libc6-dev* 2>/dev/null || true)
+    glibc_package=${glibc_package#COPYRIGHT.}
+    if [[ -z $glibc_package ]] || ! grep -q 'GNU C Library' "$work/unpacked/$folder/COPYRIGHT.$glibc_package" ||
+       ! grep -q "snapshot.debian.org/package/.*/" "$work/unpacked/$folder/SOURCE.$glibc_package"; then
+      echo "$folder links glibc and lacks its notice or where its source is"
+      fail=1
+    else
+      carries "$work/unpacked/$folder" "$glibc_package" LGPL-2.1
+    fi
+  else
+    carries "$work/unpacked/$folder" musl-dev
+    size=$(stat -c %s "$program")
+    ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
   fi
   case $arch in
     x86_64 | i686) judges "$program" ;;
@@ -105,6 +136,7 @@ python3 -m zipfile -e "$dist/vendrel-$version-x86_64-windows.zip" "$work/unpacke
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 "$wine" wineboot.exe -i >/dev/null 2>&1 </dev/null
 judges "$wine" "$work/unpacked/vendrel-$version-x86_64-windows/vendrel.exe"
+carries "$work/unpacked/vendrel-$version-x86_64-windows" mingw-w64-x86-64-dev
 
 # The module runs with the runner it comes with, from its own folder, as the
 # README has it.
@@ -112,6 +144,7 @@ tar -xzf "$dist/vendrel-$version-wasm32-wasi.tar.gz" -C "$work/unpacked"
 pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
 judges node wasi-run.mjs vendrel.wasm
 popd >/dev/null
+carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc Apache-2.0
 
 for arch in "${package_arches[@]}"; do
   read -r debian rpm < <(package_names "$arch")
