@@ -88,7 +88,7 @@ judges() {
 
 # An archive carries the notice of what its program links, as the package
 # that installed it here has it: the copyright file, each licence it points
-# to (COPYING names), and for glibc where its source is.
+# to, and for glibc where its source is.
 carries() {
   local folder=$1 package=$2 licence
   shift 2
