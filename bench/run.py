@@ -5,6 +5,7 @@ long input, dynamically and statically linked. Prints the tables; exits 1 if
 a bar is missed. Run from anywhere: python3 bench/run.py"""
 
 import os
+import platform
 import re
 import shutil
 import statistics
@@ -44,23 +45,28 @@ def missing_tools():
 
 
 def build(work):
-    """vendrel by the README's command and by the static preset; the others
-    with the same compiler and optimisation, in the matching link mode."""
-    for preset, folder in (("default", "build"), ("static", "build-static")):
+    """vendrel and the floor by the README's command and by the static preset
+    (each floor built and linked as that build's program is); the other
+    contenders with the same compiler and optimisation, dynamically linked;
+    on x86-64 the freestanding limit."""
+    programs = {}
+    for preset, folder, kind in (("default", "build", ""), ("static", "build-static", " static")):
         sh("cmake", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
-        sh("cmake", "--build", "--preset", preset, "--target", "vendrel", cwd=ROOT,
+        sh("cmake", "--build", "--preset", preset, "--target", "vendrel", "bench_floor", cwd=ROOT,
            stdout=subprocess.DEVNULL)
-    programs = {"vendrel": os.path.join(ROOT, "build", "vendrel"),
-                "vendrel static": os.path.join(ROOT, "build-static", "vendrel")}
+        programs["vendrel" + kind] = os.path.join(ROOT, folder, "vendrel")
+        programs["floor" + kind] = os.path.join(ROOT, folder, "bench_floor")
     flags = ["-std=c++20", "-O3", "-DNDEBUG"]
     lean = ["-fno-exceptions", "-fno-rtti"]
-    for name, source, extra in (("floor", "floor", lean + ["-Wl,--as-needed"]),
-                                ("floor static", "floor", lean + ["-static-pie"]),
-                                ("iostream", "iostream", ["-Wl,--as-needed"]),
-                                ("stdio", "stdio", lean + ["-Wl,--as-needed"]),
-                                ("read loop", "read_loop", lean + ["-Wl,--as-needed"]),
-                                ("read loop strict", "read_loop",
-                                 lean + ["-DSTRICT_MODE", "-Wl,--as-needed"])):
+    contenders = [("iostream", "iostream", ["-Wl,--as-needed"]),
+                  ("stdio", "stdio", lean + ["-Wl,--as-needed"]),
+                  ("read loop", "read_loop", lean + ["-Wl,--as-needed"]),
+                  ("read loop strict", "read_loop", lean + ["-DSTRICT_MODE", "-Wl,--as-needed"])]
+    if platform.machine() == "x86_64":
+        contenders.append(("freestanding", "freestanding",
+                           ["-static-pie", "-nostdlib", "-fPIE", "-ffreestanding",
+                            "-fno-stack-protector"]))
+    for name, source, extra in contenders:
         binary = os.path.join(work, name.replace(" ", "_"))
         sh("g++", *flags, *extra, os.path.join(CONTENDERS, source + ".cpp"), "-o", binary)
         programs[name] = binary
@@ -177,37 +183,53 @@ def main():
         devnull = os.open(os.devnull, os.O_WRONLY)
 
         # One whole run.
-        per_run = ["vendrel", "vendrel static", "floor", "floor static", "iostream", "stdio"]
-        counts = {name: instructions(programs[name], date_path) for name in per_run}
-        # valgrind cannot see the heap of a statically linked program.
+        per_run = ["vendrel", "vendrel static", "floor", "floor static", "freestanding",
+                   "iostream", "stdio"]
+        per_run = [name for name in per_run if name in programs]
+        # valgrind cannot run a program without a C library, nor see the heap
+        # of a statically linked one.
+        counts = {name: instructions(programs[name], date_path) for name in per_run
+                  if name != "freestanding"}
         heaps = {name: heap_allocations(programs[name], date_path) for name in per_run
-                 if "static" not in name}
+                 if "static" not in name and name != "freestanding"}
         peaks = {name: max(peak_of_a_run(programs[name]) for _ in range(5)) for name in per_run}
         walls = alternated(per_run, RUNS, lambda name: timed_run(programs[name], date_path, devnull))
 
-        print(f"One run on '31 12 1999\\n', output to /dev/null ({RUNS} runs each, alternated); "
-              f"instructions against the floor of the same link mode, wall time against the "
-              f"dynamic floor:\n")
-        print(f"| {'contender':14} | {'instructions':>12} | {'x floor':>7} | {'median wall':>11} "
-              f"| {'x floor':>7} | {'peak RSS':>9} | {'heap allocs':>11} | {'binary':>9} |")
-        print(f"|{'-' * 16}|{'-' * 13}:|{'-' * 8}:|{'-' * 12}:|{'-' * 8}:|{'-' * 10}:|"
-              f"{'-' * 12}:|{'-' * 10}:|")
+        def floor_of(name):
+            return "floor static" if "static" in name else "floor"
+
+        print(f"One run of '31 12 1999\\n' from a file, output to /dev/null ({RUNS} runs each, "
+              f"alternated); each against the floor of its own kind (dynamic or static), and "
+              f"the wall time against the dynamic floor too:\n")
+        print("| one run | instructions | × its floor | median wall | × its floor "
+              "| × dynamic floor | peak RSS | heap allocs | binary |")
+        print("|---|--:|--:|--:|--:|--:|--:|--:|--:|")
         for name in per_run:
-            floor = "floor static" if "static" in name else "floor"
+            floor = floor_of(name)
+            count = f"{counts[name]:,}" if name in counts else "n/a"
+            count_ratio = f"{counts[name] / counts[floor]:.2f}" if name in counts else "n/a"
+            wall_ratio = f"{walls[name] / walls[floor]:.2f}" if name != "freestanding" else "n/a"
             heap = f"{heaps[name]:,}" if name in heaps else "n/a"
-            print(f"| {name:14} | {counts[name]:12,} | {counts[name] / counts[floor]:7.2f} "
-                  f"| {walls[name] * 1e6:8.0f} us | {walls[name] / walls['floor']:7.2f} "
-                  f"| {peaks[name]:5,} KiB | {heap:>11} | {os.path.getsize(programs[name]):9,} |")
+            print(f"| {name} | {count} | {count_ratio} | {walls[name] * 1e6:.0f} µs | {wall_ratio} "
+                  f"| {walls[name] / walls['floor']:.2f} | {peaks[name]:,} KiB | {heap} "
+                  f"| {os.path.getsize(programs[name]):,} |")
         bars += [
-            # The floor is unconfined: confinement must cost a run next to nothing.
+            # The floors are unconfined: confinement must cost a run next to
+            # nothing, in either kind of build.
             ("instructions per run <= 1.05x the floor", counts["vendrel"] <= 1.05 * counts["floor"]),
             ("wall time per run <= 1.03x the floor", walls["vendrel"] <= 1.03 * walls["floor"]),
             ("static: instructions per run <= 1.05x the static floor",
              counts["vendrel static"] <= 1.05 * counts["floor static"]),
-            ("static: wall time per run <= 0.80x the dynamic floor",
-             walls["vendrel static"] <= 0.80 * walls["floor"]),
+            ("static: wall time per run <= 1.03x the static floor",
+             walls["vendrel static"] <= 1.03 * walls["floor static"]),
+            # A static run skips the loader and a C library's start-up.
+            ("static: wall time per run <= 0.40x the dynamic floor",
+             walls["vendrel static"] <= 0.40 * walls["floor"]),
             ("zero heap allocations", heaps["vendrel"] == 0),
         ]
+        if "freestanding" in walls:
+            bars.append(("static: wall time per run <= 1.25x the freestanding limit",
+                         walls["vendrel static"] <= 1.25 * walls["freestanding"]))
 
         # What each byte of a long run costs the reader.
         short = counts["vendrel"]

@@ -5,6 +5,7 @@ import fcntl
 import os
 import resource
 import signal
+import struct
 import subprocess
 import tempfile
 import termios
@@ -12,8 +13,8 @@ import time
 import unittest
 
 from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
-                     REFUSING_PARENT, SETTLE, UNDER_VALGRIND, VALID, WASI, WINDOWS, WRAPPER,
-                     assert_sleeps, fill, opened_file, preloadable, read_until, run,
+                     REFUSING_PARENT, SETTLE, UNDER_VALGRIND, VALID, VENDREL, WASI, WINDOWS,
+                     WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until, run,
                      start_piped, still_running)
 
 # A run whose standard input is blocking and one whose input another process
@@ -303,6 +304,30 @@ class OutputFaults(unittest.TestCase):
         self.assert_lost_quietly(result)
 
 
+def relro_segment(path):
+    """Where an ELF program's read-only-after-relocation segment is, from its
+    program headers: its address and size, and whether that address is an
+    offset from where the program is loaded (a PIE) or absolute. None if it
+    has none."""
+    with open(path, "rb") as program:
+        image = program.read()
+    order = "<" if image[5] == 1 else ">"
+    position_independent = struct.unpack_from(order + "H", image, 16)[0] == 3  # ET_DYN
+    if image[4] == 2:  # 64-bit
+        table, entry_size, count = (struct.unpack_from(order + "Q", image, 32)[0],
+                                    *struct.unpack_from(order + "HH", image, 54))
+        layout, address, size = order + "IIQQQQQQ", 3, 6
+    else:
+        table, entry_size, count = (struct.unpack_from(order + "I", image, 28)[0],
+                                    *struct.unpack_from(order + "HH", image, 42))
+        layout, address, size = order + "IIIIIIII", 2, 5
+    for index in range(count):
+        header = struct.unpack_from(layout, image, table + index * entry_size)
+        if header[0] == 0x6474E552:  # PT_GNU_RELRO
+            return header[address], header[size], position_independent
+    return None
+
+
 @unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
                      "refuses seccomp, nor under valgrind, nor in a build with VENDREL_CONFINE off")
 class Confinement(unittest.TestCase):
@@ -417,6 +442,29 @@ class Confinement(unittest.TestCase):
                     self.assertEqual(fields["NoNewPrivs"], "1")
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
+
+    def test_a_waiting_runs_relocated_data_is_read_only(self):
+        # Whoever relocated the program (the loader, or a static program's
+        # own start-up) has made that data read-only before the first read.
+        relro = relro_segment(VENDREL)
+        self.assertIsNotNone(relro, "the program has no read-only-after-relocation segment")
+        address, size, position_independent = relro
+        pid, writer, out_reader = self.start_waiting("strict")
+        program = os.path.realpath(VENDREL)
+        ours = []
+        with open(f"/proc/{pid}/maps", encoding="ascii") as maps:
+            for fields in (line.split() for line in maps):
+                if len(fields) >= 6 and fields[5] == program:
+                    low, high = (int(end, 16) for end in fields[0].split("-"))
+                    ours.append((low, high, fields[1]))
+        base = min(low for low, _, _ in ours) if position_independent else 0
+        page = os.sysconf("SC_PAGE_SIZE")
+        first = (base + address) // page * page
+        end = (base + address + size) // page * page
+        for low, high, permissions in ours:
+            if low < end and high > first:
+                self.assertNotIn("w", permissions, f"{low:x}-{high:x} is writable")
+        self.answers_the_date(pid, writer, out_reader)
 
     def test_a_stopped_and_continued_run_goes_on(self):
         for mode in self.MODES:

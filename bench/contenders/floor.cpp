@@ -3,8 +3,7 @@
 
 int main() {
   char input[512];
-  static_cast<void>(write(1, " DIGITE DIA MES ANO: ", 21));
-  static_cast<void>(read(0, input, sizeof input));
-  static_cast<void>(write(1, " DATA VALIDA: ", 14));
-  return 0;
+  bool const done = write(1, " DIGITE DIA MES ANO: ", 21) == 21 &&
+                    read(0, input, sizeof input) >= 0 && write(1, " DATA VALIDA: ", 14) == 14;
+  return done ? 0 : 1;
 }

@@ -14,9 +14,13 @@
 //   checks the descriptor of every read and write itself. Taking in a filter
 //   costs the kernel about a tenth of a millisecond, so it is taken only
 //   there.
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -31,6 +35,12 @@
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
+#endif
+
+#if VENDREL_PROTECT_RELRO
+// The program's own ELF header, where the linker put it: the start of its
+// first loaded segment.
+extern "C" ElfW(Ehdr) const __ehdr_start;
 #endif
 
 namespace vendrel::platform {
@@ -139,6 +149,30 @@ bool takes_the_filter() noexcept {
   return succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0));
 }
 
+// musl's static start-up relocates the program but leaves the data it
+// relocated (the GOT, the init and fini arrays) writable, where the dynamic
+// loader and glibc's static start-up make it read-only. The same is done
+// here, before any input is read.
+void protect_relocated_data() noexcept {
+#if VENDREL_PROTECT_RELRO
+  auto const* const image = reinterpret_cast<char const*>(&__ehdr_start);
+  auto const* const headers = reinterpret_cast<ElfW(Phdr) const*>(image + __ehdr_start.e_phoff);
+  std::uintptr_t const page = ::getauxval(AT_PAGESZ);
+  // A position-independent image is linked at 0: its addresses are offsets
+  // from where it was loaded.
+  auto const base = reinterpret_cast<std::uintptr_t>(image);
+  for (std::size_t i = 0; i < __ehdr_start.e_phnum; ++i) {
+    if (headers[i].p_type == PT_GNU_RELRO) {
+      std::uintptr_t const start = (base + headers[i].p_vaddr) & ~(page - 1);
+      std::uintptr_t const end = (base + headers[i].p_vaddr + headers[i].p_memsz) & ~(page - 1);
+      if (end > start) {
+        ::syscall(SYS_mprotect, start, end - start, PROT_READ);
+      }
+    }
+  }
+#endif
+}
+
 // The one fact of the confinement the descriptors need: in strict mode poll
 // is gone. Written once, by confine(), before the first read.
 constinit bool poll_is_refused = false;
@@ -146,6 +180,7 @@ constinit bool poll_is_refused = false;
 }  // namespace
 
 Confinement confine() noexcept {
+  protect_relocated_data();
   if (!may_confine() || !has_seccomp()) {
     return Confinement::kNone;
   }
