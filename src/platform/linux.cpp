@@ -89,7 +89,11 @@ bool suits_strict_mode(int fd, long access) noexcept {
 // and succeeds, and one with more is refused. (/proc/self/task costs the
 // kernel tens of microseconds to look up; glibc's __libc_single_threaded is
 // a symbol of a newer version that the loader would bind on every run.)
-bool is_single_threaded() noexcept { return succeeds(::syscall(SYS_unshare, CLONE_THREAD)); }
+// A static program loads no library, so nothing but its own code, which
+// starts none, could have started one: there the call is saved.
+bool is_single_threaded() noexcept {
+  return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_THREAD));
+}
 
 bool closes_every_descriptor_from_2() noexcept {
   return succeeds(::syscall(SYS_close_range, 2U, ~0U, 0U));
