@@ -247,14 +247,24 @@ def main():
              <= counts["vendrel"] - counts["floor"]),
             ("static: wall time per run <= 1.15x the static floor",
              walls["vendrel static"] <= 1.15 * walls["floor static"]),
-            # A static run skips the loader and a C library's start-up.
-            ("static: wall time per run <= 0.40x the dynamic floor",
-             walls["vendrel static"] <= 0.40 * walls["floor"]),
             ("zero heap allocations", heaps["vendrel"] == 0),
         ]
         if "freestanding" in walls:
+            # A static run skips the loader and a C library's start-up: it
+            # costs about what a process with no C library costs, and so a
+            # fraction of a dynamic one. That fraction shows only where
+            # start-up is what a run costs; on a machine whose scheduler
+            # makes each run wait (two cores kept busy: every run took 4 ms,
+            # and the limit itself 0.85x the dynamic floor) it is not judged.
             bars.append(("static: wall time per run <= 1.25x the freestanding limit",
                          walls["vendrel static"] <= 1.25 * walls["freestanding"]))
+            limit = walls["freestanding"] / walls["floor"]
+            if limit <= 0.35:
+                bars.append(("static: wall time per run <= 0.40x the dynamic floor",
+                             walls["vendrel static"] <= 0.40 * walls["floor"]))
+            else:
+                print(f"\nnot judged: static <= 0.40x the dynamic floor, since the limit "
+                      f"itself takes {limit:.2f}x the dynamic floor here")
 
         # What each byte of a long run costs the reader.
         short = counts["vendrel"]
