@@ -5,4 +5,5 @@ set(TRIPLE i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path
                                   /usr/i686-linux-gnu/lib)
+set(VENDREL_RUNNER loader)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

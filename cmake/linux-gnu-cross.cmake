@@ -1,7 +1,7 @@
 # What every Linux cross build with Debian's GNU toolchains shares. The file
 # naming the target sets TRIPLE and CMAKE_SYSTEM_PROCESSOR and includes this;
 # its programs run here under qemu's user-mode emulation unless it names an
-# emulator of its own.
+# emulator of its own; VENDREL_RUNNER says which, for the tests.
 set(CMAKE_SYSTEM_NAME Linux)
 find_program(VENDREL_CROSS_CXX ${TRIPLE}-g++)
 if(NOT VENDREL_CROSS_CXX)
@@ -15,6 +15,7 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(FATAL_ERROR "this target's tests run under qemu-${QEMU_ARCH}, which qemu-user brings")
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VENDREL_QEMU} -L /usr/${TRIPLE})
+  set(VENDREL_RUNNER qemu)
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLE})

@@ -27,6 +27,7 @@ if(NOT VENDREL_NODE)
   message(FATAL_ERROR "the wasi preset runs its tests under node, which nodejs brings")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VENDREL_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+set(VENDREL_RUNNER node)
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

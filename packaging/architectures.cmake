@@ -10,6 +10,9 @@ set(VENDREL_ARCHITECTURES
     aarch64      arm64    aarch64  aarch64-linux-musl
     i686         i386     i686     i386-linux-musl
     armv7l       armhf    armv7l   arm-linux-musleabihf
+    armv5tel     armel    armv5tel arm-linux-musleabi
+    mipsel       mipsel   mipsel   mipsel-linux-musl
+    mips64el     mips64el mips64el mips64el-linux-musl
     riscv64      riscv64  riscv64  -
     s390x        s390x    s390x    s390x-linux-musl
     ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl)

@@ -39,8 +39,8 @@
 
 #if VENDREL_PROTECT_RELRO
 // The program's own ELF header, where the linker put it: the start of its
-// first loaded segment.
-extern "C" ElfW(Ehdr) const __ehdr_start;
+// first loaded segment. The name is the linker's.
+extern "C" ElfW(Ehdr) const __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
 #endif
 
 namespace vendrel::platform {
@@ -60,7 +60,7 @@ bool may_confine() noexcept {
     return false;
   }
 #endif
-  return VENDREL_CONFINE && linux_filter::kArchitecture != 0;
+  return VENDREL_CONFINE;
 }
 
 // Whether the kernel takes seccomp at all. qemu's user mode answers ENOSYS

@@ -35,10 +35,22 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_RISCV64;
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_S390X;
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC64LE;
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIO32
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPSEL;
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPSEL64;
 #else
-// An architecture not listed here runs unconfined rather than under a
-// filter whose numbers nobody has checked.
-inline constexpr std::uint32_t kArchitecture = 0;
+// A new target names its architecture word here, so that its filter is
+// checked against its own call numbers; none runs unconfined by omission.
+#error "linux_filter.hpp names no seccomp architecture word for this target"
+#endif
+
+// Where the architecture's call numbers start: MIPS numbers each ABI's table
+// from its own base (o32 from 4000, n64 from 5000), every other one from 0.
+#ifdef __NR_Linux
+inline constexpr std::uint32_t kFirstCall = __NR_Linux;
+#else
+inline constexpr std::uint32_t kFirstCall = 0;
 #endif
 
 // The calls allowed whatever their arguments. After the last flush a run

@@ -173,30 +173,38 @@ inline constexpr std::array<std::uint64_t, 8> kDescriptors{
     0, 1, 2, 3, 0x100000000, 0x100000001, 0xffffffff, 0x80000001,
 };
 
-inline constexpr std::uint32_t kHighestNumber = 4095;
+// The sweep: every number from 0 to 4095 past where this architecture's
+// table starts (o32's 4000, n64's 5000, everyone else's 0), so that it meets
+// every call the filter names and as many again that it must refuse.
+inline constexpr std::uint32_t kHighestNumber = kFirstCall + 4095;
 
-// Every number up to just past the highest allowed on the filter's own
-// architecture, and the last one, at compile time: a build whose filter is
-// wrong does not get as far as its tests. (The sweep of every number of
-// every architecture below is too long for a compiler's constant evaluation.)
+// Every number of the table from its start to just past the highest allowed
+// on the filter's own architecture, with descriptors 0, 1 and 2, and the
+// numbers just below the table and the last one, at compile time: a build
+// whose filter is wrong does not get as far as its tests. (Starting where
+// the table starts keeps the evaluation within clang's default step limit on
+// MIPS too; the sweep of every number of every architecture below is too
+// long for any compiler's constant evaluation.)
 constexpr bool admits_exactly_the_allowed_calls_here() {
-  auto const agrees = [](std::uint32_t number, std::uint64_t descriptor) {
-    Call const call{kArchitecture, number, descriptor};
-    return verdict(kFilter, call) == expected(call);
+  auto const agrees = [](std::uint32_t number) {
+    for (std::uint64_t const descriptor : {0U, 1U, 2U}) {
+      Call const call{kArchitecture, number, descriptor};
+      if (verdict(kFilter, call) != expected(call)) {
+        return false;
+      }
+    }
+    return true;
   };
-  for (std::uint32_t number = 0; number <= highest_allowed_call() + 1; ++number) {
-    if (!agrees(number, 0) || !agrees(number, 1)) {
+  for (std::uint32_t number = kFirstCall; number <= highest_allowed_call() + 1; ++number) {
+    if (!agrees(number)) {
       return false;
     }
   }
-  return agrees(kHighestNumber, 0) && agrees(kHighestNumber, 1);
+  return agrees(0) && agrees(kFirstCall == 0 ? 0 : kFirstCall - 1) && agrees(kHighestNumber);
 }
-static_assert(kArchitecture == 0 || admits_exactly_the_allowed_calls_here());
+static_assert(admits_exactly_the_allowed_calls_here());
 
 TEST(LinuxFilter, AllowsExactlyWhatAConfinedRunNeedsOnEveryArchitectureWord) {
-  if (kArchitecture == 0) {
-    GTEST_SKIP() << "this architecture runs unconfined";
-  }
   int wrong = 0;
   for (std::uint32_t const architecture : kArchitectures) {
     for (std::uint32_t number = 0; number <= kHighestNumber; ++number) {
@@ -229,9 +237,6 @@ TEST(LinuxFilter, RefusesEveryX32Call) {
 
 // The calls of a confined run, one by one, as the filter sees them.
 TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
-  if (kArchitecture == 0) {
-    GTEST_SKIP() << "this architecture runs unconfined";
-  }
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_read, 0}), kAllow);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_write, 1}), kAllow);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_exit, 0}), kAllow);

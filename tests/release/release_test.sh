@@ -58,8 +58,12 @@ for preset in "${presets[@]}"; do
     release-*-linux-packages) arch=${preset#release-} && package_arches+=("${arch%-linux-packages}") ;;
   esac
 done
-# Debian's and RPM's names for a processor, from the one mapping.
-package_names() { cmake -DPROCESSOR="$1" -P "$source/packaging/architectures.cmake"; }
+# Debian's and RPM's names for a preset's build, from the one mapping asked
+# with the processor the build itself names.
+package_names() {
+  cmake -DPROCESSOR="$(<"$work/first/build-release/$1/processor")" \
+        -P "$source/packaging/architectures.cmake"
+}
 
 expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip")
@@ -67,7 +71,7 @@ for arch in "${linux_arches[@]}"; do
   expected+=("vendrel-$version-$arch-linux.tar.gz")
 done
 for arch in "${package_arches[@]}"; do
-  read -r debian rpm < <(package_names "$arch")
+  read -r debian rpm < <(package_names "release-$arch-linux-packages")
   expected+=("vendrel_${version}_$debian.deb" "vendrel-$version-1.$rpm.rpm")
 done
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) <(cd "$dist" && ls | LC_ALL=C sort) ||
@@ -125,11 +129,9 @@ for arch in "${linux_arches[@]}"; do
     size=$(stat -c %s "$program")
     ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
   fi
-  case $arch in
-    x86_64 | i686) judges "$program" ;;
-    armhf) judges qemu-arm "$program" ;;
-    *) judges "qemu-$arch" "$program" ;;
-  esac
+  # Under what runs the build's programs here, as its toolchain file says.
+  IFS='|' read -ra runner <"$work/first/build-release/release-$arch-linux/runner"
+  judges "${runner[@]}" "$program"
 done
 
 python3 -m zipfile -e "$dist/vendrel-$version-x86_64-windows.zip" "$work/unpacked"
@@ -147,7 +149,7 @@ popd >/dev/null
 carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc Apache-2.0
 
 for arch in "${package_arches[@]}"; do
-  read -r debian rpm < <(package_names "$arch")
+  read -r debian rpm < <(package_names "release-$arch-linux-packages")
   [[ $(dpkg-deb --field "$dist/vendrel_${version}_$debian.deb" Architecture) == "$debian" ]] ||
     { echo "vendrel_${version}_$debian.deb is not for $debian"; fail=1; }
   [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$rpm.rpm" 2>/dev/null) == "$rpm" ]] ||

@@ -1,0 +1,56 @@
+# What every folder of tests shares: finding the tools its tests call, and
+# registering a test that is skipped, naming them, where they are missing.
+# A tool a test calls is looked up under its plain and its versioned names. A
+# machine without it still builds and tests everything else: the tests that
+# need it are registered all the same and report themselves skipped, naming
+# the tool and the Debian package that brings it. VENDREL_REQUIRE_ALL_TOOLS
+# turns any such absence into a configure error (see the end of this file).
+function(find_test_tool variable tool package)
+  set(names ${tool})
+  foreach(version RANGE 19 14 -1)
+    list(APPEND names ${tool}-${version})
+  endforeach()
+  find_program(${variable} NAMES ${ARGN} ${names})
+  # A cache entry naming a file that is not there counts as missing too.
+  if(${variable} AND EXISTS "${${variable}}")
+    set(${variable}_FOUND TRUE PARENT_SCOPE)
+  else()
+    set(${variable}_FOUND FALSE PARENT_SCOPE)
+  endif()
+  set_property(GLOBAL PROPERTY VENDREL_TOOL_${variable} "${tool} (${package})")
+endfunction()
+
+# add_tool_test(NAME name NEEDS tool-variable... COMMAND ... [PROPERTIES ...])
+# registers the test if every tool it needs was found, and otherwise a test
+# whose run says which tools are missing and is counted as skipped, with the
+# same labels and properties. CTest's closing lines give a skipped test's
+# name and nothing of its output, so the reason goes into the name after the
+# test's own: `ctest -R '^package'` selects it either way.
+function(add_tool_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" NAME "NEEDS;COMMAND;PROPERTIES;WORKING_DIRECTORY")
+  set(missing "")
+  foreach(variable ${arg_NEEDS})
+    if(NOT ${variable}_FOUND)
+      get_property(described GLOBAL PROPERTY VENDREL_TOOL_${variable})
+      list(APPEND missing "${described}")
+      set_property(GLOBAL APPEND PROPERTY VENDREL_MISSING_TOOLS "${described}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " listed)
+    set(name "${arg_NAME}: missing ${listed}")
+    add_test(NAME ${name} COMMAND sh -c "echo \"skipped: missing $1\"; exit 77" sh "${listed}")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    set(name ${arg_NAME})
+    if(NOT arg_WORKING_DIRECTORY)
+      set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+  endif()
+  # Tested for being given, not for its value: a list that ends in a value
+  # such as WINE64-NOTFOUND is false to if(), and its labels would be lost.
+  if(DEFINED arg_PROPERTIES)
+    set_tests_properties(${name} PROPERTIES ${arg_PROPERTIES})
+  endif()
+endfunction()
