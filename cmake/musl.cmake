@@ -10,11 +10,17 @@
 # under, from packaging/architectures.cmake) and DEBIAN_ARCHITECTURE set.
 set(musl_include /usr/include/${MUSL_FOLDER})
 set(musl_lib /usr/lib/${MUSL_FOLDER})
+# Never a quiet fall back to glibc: without musl the build stops, naming the
+# package and how to install it (for another architecture, once dpkg knows it).
+vendrel_package_architectures(${CMAKE_HOST_SYSTEM_PROCESSOR} host_architecture unused unused)
+set(install "apt-get install musl-dev:${DEBIAN_ARCHITECTURE}")
+if(NOT DEBIAN_ARCHITECTURE STREQUAL host_architecture)
+  set(install "dpkg --add-architecture ${DEBIAN_ARCHITECTURE} && apt-get update && ${install}")
+endif()
 foreach(file ${musl_include}/stdlib.h ${musl_lib}/libc.a ${musl_lib}/rcrt1.o ${musl_lib}/crti.o)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "the static build links musl, which musl-dev:${DEBIAN_ARCHITECTURE} brings "
-                        "(no ${file}): dpkg --add-architecture ${DEBIAN_ARCHITECTURE} && "
-                        "apt-get update && apt-get install musl-dev:${DEBIAN_ARCHITECTURE}")
+                        "(no ${file}): ${install}")
   endif()
 endforeach()
 
