@@ -70,10 +70,9 @@ set(musl_link_options
 # Every program of the build, the tests' own too, is linked static and
 # position-independent (musl's dynamic loader is nowhere on this machine):
 # musl's rcrt1.o starts a static PIE on every target, those whose glibc has
-# no such start-up code too.
-# ARM's compiler drivers pass -static-pie on as a dynamic PIE with an
-# interpreter; the linker is told the static half directly, as the other
-# targets' drivers tell it.
+# no such start-up code too. ARM's and MIPS's compiler drivers would pass
+# -static-pie on as a dynamic PIE with an interpreter, so the linker is told
+# the static half directly, as the other targets' drivers tell it.
 add_compile_options(-fPIE)
 add_link_options(${musl_link_options} -static-pie -Wl,-Bstatic,--no-dynamic-linker,-z,text)
 
