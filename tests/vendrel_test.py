@@ -453,8 +453,9 @@ class Confinement(unittest.TestCase):
         program = os.path.realpath(VENDREL)
         ours = []
         with open(f"/proc/{pid}/maps", encoding="ascii") as maps:
-            for fields in (line.split() for line in maps):
-                if len(fields) >= 6 and fields[5] == program:
+            # The path, last, may hold spaces.
+            for fields in (line.rstrip("\n").split(maxsplit=5) for line in maps):
+                if len(fields) == 6 and fields[5] == program:
                     low, high = (int(end, 16) for end in fields[0].split("-"))
                     ours.append((low, high, fields[1]))
         base = min(low for low, _, _ in ours) if position_independent else 0
