@@ -48,9 +48,10 @@ function(add_tool_test)
     endif()
     add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()
-  # Tested for being given, not for its value: a list that ends in a value
-  # such as WINE64-NOTFOUND is false to if(), and its labels would be lost.
-  if(DEFINED arg_PROPERTIES)
+  # Counted, not tested for its value: a list that ends in a value such as
+  # WINE64-NOTFOUND is false to if(), and its labels would be lost.
+  list(LENGTH arg_PROPERTIES given)
+  if(given GREATER 0)
     set_tests_properties(${name} PROPERTIES ${arg_PROPERTIES})
   endif()
 endfunction()
