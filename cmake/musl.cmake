@@ -6,20 +6,22 @@
 # IRELATIVE relocations, tunables) costs more than the whole of a run here.
 #
 # Included by CMakeLists.txt after project(), where the compiler's own search
-# paths are known, with MUSL_FOLDER (the name Debian's musl-dev installs
-# under, from packaging/architectures.cmake) and DEBIAN_ARCHITECTURE set.
-set(musl_include /usr/include/${MUSL_FOLDER})
-set(musl_lib /usr/lib/${MUSL_FOLDER})
+# paths are known, once the target's row of packaging/architectures.cmake has
+# given VENDREL_MUSL_FOLDER (the name Debian's musl-dev installs under) and
+# VENDREL_DEBIAN_ARCHITECTURE.
+set(musl_include /usr/include/${VENDREL_MUSL_FOLDER})
+set(musl_lib /usr/lib/${VENDREL_MUSL_FOLDER})
 # Never a quiet fall back to glibc: without musl the build stops, naming the
 # package and how to install it (for another architecture, once dpkg knows it).
 vendrel_package_architectures(${CMAKE_HOST_SYSTEM_PROCESSOR} host_architecture unused unused)
-set(install "apt-get install musl-dev:${DEBIAN_ARCHITECTURE}")
-if(NOT DEBIAN_ARCHITECTURE STREQUAL host_architecture)
-  set(install "dpkg --add-architecture ${DEBIAN_ARCHITECTURE} && apt-get update && ${install}")
+set(architecture ${VENDREL_DEBIAN_ARCHITECTURE})
+set(install "apt-get install musl-dev:${architecture}")
+if(NOT architecture STREQUAL host_architecture)
+  set(install "dpkg --add-architecture ${architecture} && apt-get update && ${install}")
 endif()
 foreach(file ${musl_include}/stdlib.h ${musl_lib}/libc.a ${musl_lib}/rcrt1.o ${musl_lib}/crti.o)
   if(NOT EXISTS ${file})
-    message(FATAL_ERROR "the static build links musl, which musl-dev:${DEBIAN_ARCHITECTURE} brings "
+    message(FATAL_ERROR "the static build links musl, which musl-dev:${architecture} brings "
                         "(no ${file}): ${install}")
   endif()
 endforeach()
