@@ -38,6 +38,18 @@ function(vendrel_package_architectures processor debian rpm musl)
   endif()
 endfunction()
 
+# Sets `processors` in the caller to every processor the mapping has a row for.
+function(vendrel_processors processors)
+  set(listed "")
+  list(LENGTH VENDREL_ARCHITECTURES length)
+  math(EXPR last "${length} - 1")
+  foreach(at RANGE 0 ${last} ${vendrel_architecture_columns})
+    list(GET VENDREL_ARCHITECTURES ${at} processor)
+    list(APPEND listed ${processor})
+  endforeach()
+  set(${processors} ${listed} PARENT_SCOPE)
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   vendrel_package_architectures("${PROCESSOR}" debian rpm musl)
   if(NOT debian)
