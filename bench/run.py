@@ -226,8 +226,8 @@ def main():
             count_ratio = f"{counts[name] / counts[floor]:.2f}" if name in counts else "n/a"
             wall_ratio = f"{walls[name] / walls[floor]:.2f}" if name != "freestanding" else "n/a"
             heap = f"{heaps[name]:,}" if name in heaps else "n/a"
-            print(f"| {DESCRIPTIONS[name]} | {count} | {count_ratio} | {walls[name] * 1e6:.0f} µs | {wall_ratio} "
-                  f"| {walls[name] / walls['floor']:.2f} | {peaks[name]:,} KiB | {heap} "
+            print(f"| {DESCRIPTIONS[name]} | {count} | {count_ratio} | {walls[name] * 1e6:.0f} µs "
+                  f"| {wall_ratio} | {walls[name] / walls['floor']:.2f} | {peaks[name]:,} KiB | {heap} "
                   f"| {os.path.getsize(programs[name]):,} |")
         bars += [
             # The floors are unconfined: confinement must cost a run next to
