@@ -7,14 +7,17 @@
 //   read1 reads from standard output, which may be open read-write;
 //   write0 writes a line to standard input, which may be open read-write;
 //   thread starts, before main, a thread that sleeps for a minute, as a
-//         parent's library might, and tries nothing.
+//         parent's library might, and tries nothing; the program starts
+//         once it is asleep.
 // A confined run is killed at each try but the last, and the lines never
 // arrive.
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -24,11 +27,51 @@ namespace {
 char const* forbidden = nullptr;
 bool tried = false;
 
+// The thread a parent's library started, once it knows its own id.
+std::atomic<pid_t> sleeper{0};
+
+// A thread bound by the run's filter meets it at its next call: one still
+// starting would be killed by it, as the run's documentation says. So the
+// program starts only once the thread is asleep in its one call, the kernel's
+// sleep, which /proc tells first in the thread's syscall file.
+void wait_until_asleep() {
+  while (sleeper.load() == 0) {
+    std::this_thread::yield();
+  }
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(sleeper.load()));
+  for (;;) {
+    char text[32] = {};
+    int const fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Not through read, which this library stands in for.
+    long const got = fd < 0 ? -1 : ::syscall(SYS_read, fd, text, sizeof text - 1);
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    long const call = got > 0 ? std::strtol(text, nullptr, 10) : -1;
+    if (call == SYS_clock_nanosleep
+#ifdef SYS_clock_nanosleep_time64
+        || call == SYS_clock_nanosleep_time64
+#endif
+#ifdef SYS_nanosleep
+        || call == SYS_nanosleep
+#endif
+    ) {
+      return;
+    }
+    std::this_thread::yield();
+  }
+}
+
 // The environment is read before main, while the process may still read it.
 [[gnu::constructor]] void read_what_to_try() {
   forbidden = std::getenv("VENDREL_FORBIDDEN");
   if (forbidden != nullptr && std::strcmp(forbidden, "thread") == 0) {
-    std::thread([] { std::this_thread::sleep_for(std::chrono::minutes(1)); }).detach();
+    std::thread([] {
+      sleeper = static_cast<pid_t>(::syscall(SYS_gettid));
+      std::this_thread::sleep_for(std::chrono::minutes(1));
+    }).detach();
+    wait_until_asleep();
   }
 }
 

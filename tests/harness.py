@@ -27,12 +27,18 @@ WASI = os.environ.get("VENDREL_SYSTEM") == "WASI"
 # Whether a run confines itself here, and a library that, preloaded into it,
 # tries a call the confined program may not make.
 CONFINED = os.environ.get("VENDREL_CONFINED") == "ON"
+STATIC = os.environ.get("VENDREL_STATIC") == "ON"
 FORBIDDEN_CALL = os.environ.get("VENDREL_FORBIDDEN_CALL", "")
 
 # A program that starts another under a seccomp policy of its own refusing
-# the calls it is given (close_range, poll), as an old kernel or a container
-# would; where the build has one.
+# the calls it is given (close_range:ENOSYS, say), as an old kernel or a
+# container would, with a lower limit on descriptors or no /proc if asked;
+# where the build has one.
 REFUSING_PARENT = os.environ.get("VENDREL_REFUSING_PARENT", "")
+
+# strace, which makes the kernel refuse a call where no parent's filter may
+# (a filter rules out strict mode); given to the tests that need it alone.
+STRACE = os.environ.get("VENDREL_STRACE", "")
 
 # Whether the build carries a sanitizer's or coverage's runtime.
 INSTRUMENTED = os.environ.get("VENDREL_INSTRUMENTED") == "ON"

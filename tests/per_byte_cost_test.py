@@ -27,16 +27,18 @@ CASES = [
 ]
 
 
-def instructions(given):
-    """The instructions a whole run on `given`, from a file, executes, and
-    what it wrote."""
+def instructions(given, counted=()):
+    """The instructions a whole run on `given`, from a file, executes (or,
+    with callgrind's options in `counted`, the part they select), and what
+    it wrote."""
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "input")
         with open(path, "wb") as file:
             file.write(given)
         with open(path, "rb") as stdin:
             result = subprocess.run(
-                [VALGRIND, "--tool=callgrind", f"--callgrind-out-file={folder}/out", VENDREL],
+                [VALGRIND, "--tool=callgrind", f"--callgrind-out-file={folder}/out", *counted,
+                 VENDREL],
                 stdin=stdin, capture_output=True, timeout=DEADLINE * 6, env={})
     collected = re.search(rb"Collected : (\d+)", result.stderr)
     assert collected, result.stderr
@@ -59,6 +61,16 @@ class PerByteCost(unittest.TestCase):
                 per_byte = (long - short) / (len(long_run) - len(short_run))
                 print(f"\n{name}: {per_byte:.3f} instructions a byte (bar {bar})")
                 self.assertLessEqual(per_byte, bar)
+
+    def test_a_typical_date_costs_at_most_its_bar(self):
+        # The dialogue itself, from main on, start-up left out: today's
+        # builds spend about 1,620 instructions on it, and the bar is about
+        # a fifth above. A short run of spaces or digits is looked at a byte
+        # at a time; scanned in blocks as a long one is, it costs some 2,060.
+        cost, output = instructions(b"31 12 1999\n", counted=["--toggle-collect=main"])
+        self.assertEqual(output, PROMPT + VALID)
+        print(f"\na typical date: {cost} instructions in main (bar 1950)")
+        self.assertLessEqual(cost, 1950)
 
 
 if __name__ == "__main__":

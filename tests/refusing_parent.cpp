@@ -1,11 +1,25 @@
 // A parent whose own seccomp policy refuses some calls, as an old kernel or a
-// container's policy would: `refusing_parent CALL... -- PROGRAM` installs a
-// filter under which each named call fails (close_range with ENOSYS, as
-// before Linux 5.9; poll and ppoll with EPERM) and every other call goes
-// through, then runs PROGRAM, which inherits the filter.
+// container's policy would:
+//
+//   refusing_parent [--nofile=N] [--without-proc] REFUSAL... -- PROGRAM [ARGUMENT...]
+//
+// Each REFUSAL is CALL[=FIRST]:ERROR, as `close_range:ENOSYS` (before Linux
+// 5.9), `seccomp=2:EINVAL` (SECCOMP_GET_ACTION_AVAIL before 4.14) or
+// `prctl=38:EPERM` (PR_SET_NO_NEW_PRIVS under a container's policy): the
+// call, with that first argument if one is given, fails with that error;
+// `poll` names poll and ppoll both. Every other call goes through. Given
+// any refusal, the parent sets no_new_privs, as it must to install its
+// filter; then it runs PROGRAM, which inherits the filter. With --nofile=N the soft limit on
+// descriptors is N; with --without-proc PROGRAM sees no /proc, as in a
+// container that mounts none (through a user namespace where the parent is
+// not root; status 77 where the kernel refuses one).
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,57 +28,175 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-struct Refusal {
+struct Call {
   char const* name;
-  std::uint32_t call;
-  std::uint32_t error;
+  std::uint32_t number;
 };
 
-constexpr Refusal kRefusals[] = {
-    {"close_range", __NR_close_range, ENOSYS},
+constexpr Call kCalls[] = {
+    {"close_range", __NR_close_range},
+    {"seccomp", __NR_seccomp},
+    {"prctl", __NR_prctl},
 #ifdef __NR_poll
-    {"poll", __NR_poll, EPERM},
+    {"poll", __NR_poll},
 #endif
-    {"poll", __NR_ppoll, EPERM},
+    {"poll", __NR_ppoll},
 };
+
+struct Error {
+  char const* name;
+  std::uint32_t value;
+};
+
+constexpr Error kErrors[] = {
+    {"ENOSYS", ENOSYS},
+    {"EPERM", EPERM},
+    {"EINVAL", EINVAL},
+    {"EACCES", EACCES},
+};
+
+// The low half of the first argument, wherever the byte order puts it.
+constexpr std::uint32_t kFirstArgument = offsetof(seccomp_data, args)
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+                                         + 4
+#endif
+    ;
+
+using Program = std::array<sock_filter, 64>;
+
+void add(Program& program, std::size_t& size, sock_filter instruction) {
+  if (size == program.size()) {
+    std::fprintf(stderr, "refusing_parent: too many refusals\n");
+    std::exit(2);
+  }
+  program[size++] = instruction;
+}
+
+// Adds the refusal of each call named CALL[=FIRST]:ERROR; false if the words
+// name no such call or error.
+bool adds_refusal(Program& program, std::size_t& size, char const* words) {
+  char const* const colon = std::strrchr(words, ':');
+  char const* const equals = std::strchr(words, '=');
+  if (colon == nullptr) {
+    return false;
+  }
+  std::size_t const name_length =
+      static_cast<std::size_t>((equals != nullptr && equals < colon ? equals : colon) - words);
+  Error const* error = nullptr;
+  for (Error const& known : kErrors) {
+    if (std::strcmp(colon + 1, known.name) == 0) {
+      error = &known;
+    }
+  }
+  if (error == nullptr) {
+    return false;
+  }
+  bool known = false;
+  for (Call const& call : kCalls) {
+    if (std::strlen(call.name) != name_length || std::strncmp(words, call.name, name_length) != 0) {
+      continue;
+    }
+    known = true;
+    sock_filter const refuse = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error->value);
+    sock_filter const number = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    add(program, size, number);
+    if (equals != nullptr && equals < colon) {
+      auto const first = static_cast<std::uint32_t>(std::strtoul(equals + 1, nullptr, 0));
+      add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, 3));
+      add(program, size, BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFirstArgument));
+      add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, first, 0, 1));
+    } else {
+      add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, 1));
+    }
+    add(program, size, refuse);
+  }
+  return known;
+}
+
+bool writes(char const* path, char const* text) {
+  int const fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  bool const written =
+      fd >= 0 && ::write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return written;
+}
+
+// A mount namespace of the parent's own, with an empty folder over /proc.
+// An ordinary user gets one inside a user namespace where it is root.
+bool hides_proc() {
+  uid_t const user = ::geteuid();
+  gid_t const group = ::getegid();
+  if (user == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+      return false;
+    }
+  } else {
+    std::array<char, 64> map{};
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writes("/proc/self/setgroups", "deny")) {
+      return false;
+    }
+    std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(user));
+    if (!writes("/proc/self/uid_map", map.data())) {
+      return false;
+    }
+    std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(group));
+    if (!writes("/proc/self/gid_map", map.data())) {
+      return false;
+    }
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Fixed room, no heap: the helper links the C library alone, as the
   // program does, in every build.
-  std::array<sock_filter, 32> program{};
+  Program program{};
   std::size_t size = 0;
-  program[size++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
-    bool known = false;
-    for (Refusal const& refusal : kRefusals) {
-      if (std::strcmp(argv[at], refusal.name) == 0 && size + 3 <= program.size()) {
-        known = true;
-        program[size++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1);
-        program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error);
+    if (std::strncmp(argv[at], "--nofile=", 9) == 0) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = std::strtoul(argv[at] + 9, nullptr, 10);
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        std::perror("refusing_parent: setrlimit");
+        return 2;
       }
-    }
-    if (!known) {
-      std::fprintf(stderr, "refusing_parent: no such call to refuse, or too many: %s\n", argv[at]);
+    } else if (std::strcmp(argv[at], "--without-proc") == 0) {
+      if (!hides_proc()) {
+        std::perror("refusing_parent: no mount namespace of its own");
+        return 77;
+      }
+    } else if (!adds_refusal(program, size, argv[at])) {
+      std::fprintf(stderr, "refusing_parent: no such call or error to refuse: %s\n", argv[at]);
       return 2;
     }
   }
   if (at + 1 >= argc) {
-    std::fprintf(stderr, "usage: refusing_parent CALL... -- PROGRAM [ARGUMENT...]\n");
+    std::fprintf(stderr,
+                 "usage: refusing_parent [--nofile=N] [--without-proc] CALL[=FIRST]:ERROR... -- "
+                 "PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-  sock_fprog const filter{static_cast<unsigned short>(size), program.data()};
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-    std::perror("refusing_parent: seccomp");
-    return 2;
+  // With nothing to refuse, no filter: the program may take any mode.
+  if (size > 0) {
+    add(program, size, BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog const filter{static_cast<unsigned short>(size), program.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+      std::perror("refusing_parent: seccomp");
+      return 2;
+    }
   }
   ::execv(argv[at + 1], argv + at + 1);
   std::perror("refusing_parent: exec");

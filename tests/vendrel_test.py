@@ -1,6 +1,7 @@
 """End-to-end tests of the built vendrel binary, through real files, pipes
 and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
+import contextlib
 import fcntl
 import os
 import resource
@@ -13,9 +14,9 @@ import time
 import unittest
 
 from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
-                     REFUSING_PARENT, SETTLE, UNDER_VALGRIND, VALID, VENDREL, WASI, WINDOWS,
-                     WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until, run,
-                     start_piped, still_running)
+                     REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI,
+                     WINDOWS, WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until,
+                     run, start_piped, still_running)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -328,12 +329,9 @@ def relro_segment(path):
     return None
 
 
-@unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
-                     "refuses seccomp, nor under valgrind, nor in a build with VENDREL_CONFINE off")
-class Confinement(unittest.TestCase):
-    """Once started, the process can only read its input, write its output,
-    wait and end: in strict mode where both streams are blocking, under the
-    filter where one was left non-blocking."""
+class ConfinedRuns:
+    """Runs of vendrel on chosen descriptors, under a chosen parent, and
+    what /proc tells of them while they wait."""
 
     MODES = {"strict": "1", "filter": "2"}
 
@@ -342,17 +340,20 @@ class Confinement(unittest.TestCase):
         the filter (a file reads the same either way)."""
         return opened_file(self, given, os.O_RDONLY | INPUT_MODES[mode])[0]
 
-    def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None, refused=()):
+    def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None, parent=(), inherited=None,
+              through=()):
         """Starts vendrel on the given descriptors (None: closed), and on
-        descriptor 3 if one is given, inherited as a careless parent would
-        leave it; every other descriptor of the test's is close-on-exec. With
-        calls to refuse, it starts under a parent's policy refusing them.
-        Gives the pid."""
+        descriptor 3 if one is given, or on each target of `inherited`,
+        inherited as a careless parent would leave them; every other
+        descriptor of the test's is close-on-exec. With a parent's policy
+        (refusing_parent's words), it starts under it; `through` is a
+        command that execs what follows it in the same process, as
+        strace -D does. Gives the pid."""
+        given = {0: stdin, 1: stdout, 2: stderr, 3: descriptor_3, **(inherited or {})}
         actions = [(os.POSIX_SPAWN_CLOSE, target) if fd is None else
                    (os.POSIX_SPAWN_DUP2, fd, target)
-                   for target, fd in enumerate((stdin, stdout, stderr, descriptor_3))
-                   if fd is not None or target < 3]
-        command = [REFUSING_PARENT, *refused, "--", *COMMAND] if refused else COMMAND
+                   for target, fd in given.items() if fd is not None or target < 3]
+        command = [*through, *([REFUSING_PARENT, *parent, "--"] if parent else []), *COMMAND]
         pid = os.posix_spawn(command[0], command, env or {}, file_actions=actions)
         self.addCleanup(self.reap, pid)
         return pid
@@ -404,15 +405,16 @@ class Confinement(unittest.TestCase):
                          out if stdout is None else stdout, errors, env, descriptor_3)
         return self.ending(pid), written(), errors_written()
 
-    def start_waiting(self, mode, descriptor_3=None, refused=()):
+    def start_waiting(self, mode, descriptor_3=None, parent=(), env=None, inherited=None,
+                      through=()):
         """vendrel on pipes, waiting for its input after the prompt. Gives
         its pid, the input's writing end and the output's reading end."""
         reader, writer = self.pipe()
         if mode == "filter":
             os.set_blocking(reader, False)
         out_reader, out_writer = self.pipe()
-        pid = self.spawn(reader, out_writer, out_writer, descriptor_3=descriptor_3,
-                         refused=refused)
+        pid = self.spawn(reader, out_writer, out_writer, env, descriptor_3, parent, inherited,
+                         through)
         self.let_go(reader)
         self.let_go(out_writer)
         self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
@@ -430,6 +432,28 @@ class Confinement(unittest.TestCase):
             return {key: value.strip() for key, value in
                     (line.split(":", 1) for line in status.read().splitlines())}
 
+    def filters_once_confined(self, pid, filters):
+        """Waits until the run holds `filters` seccomp filters (its parent's
+        and its own), and gives its status fields by then."""
+        deadline = time.monotonic() + DEADLINE
+        while (self.status_of(pid).get("Seccomp_filters") != str(filters) and
+               time.monotonic() < deadline):
+            time.sleep(0.01)
+        return self.status_of(pid)
+
+    def assert_every_thread_filtered(self, pid):
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as status:
+                self.assertIn("Seccomp:\t2\n", status.read(), f"thread {task}")
+
+
+@unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
+                     "refuses seccomp, nor under valgrind, nor in a build with VENDREL_CONFINE off")
+class Confinement(ConfinedRuns, unittest.TestCase):
+    """Once started, the process can only read its input, write its output,
+    wait and end: in strict mode where both streams are blocking, under the
+    filter where one was left non-blocking."""
+
     def test_a_waiting_run_holds_only_its_standard_streams_in_its_mode(self):
         for mode, seccomp in self.MODES.items():
             with self.subTest(mode=mode):
@@ -446,26 +470,30 @@ class Confinement(unittest.TestCase):
     def test_a_waiting_runs_relocated_data_is_read_only(self):
         # Whoever relocated the program (the loader, or a static program's
         # own start-up) has made that data read-only before the first read.
+        # Each run is loaded at an address of its own, so that a page
+        # reckoned wrong in one bit of the address shows in some of them.
         relro = relro_segment(VENDREL)
         self.assertIsNotNone(relro, "the program has no read-only-after-relocation segment")
         address, size, position_independent = relro
-        pid, writer, out_reader = self.start_waiting("strict")
         program = os.path.realpath(VENDREL)
-        ours = []
-        with open(f"/proc/{pid}/maps", encoding="ascii") as maps:
-            # The path, last, may hold spaces.
-            for fields in (line.rstrip("\n").split(maxsplit=5) for line in maps):
-                if len(fields) == 6 and fields[5] == program:
-                    low, high = (int(end, 16) for end in fields[0].split("-"))
-                    ours.append((low, high, fields[1]))
-        base = min(low for low, _, _ in ours) if position_independent else 0
         page = os.sysconf("SC_PAGE_SIZE")
-        first = (base + address) // page * page
-        end = (base + address + size) // page * page
-        for low, high, permissions in ours:
-            if low < end and high > first:
-                self.assertNotIn("w", permissions, f"{low:x}-{high:x} is writable")
-        self.answers_the_date(pid, writer, out_reader)
+        for attempt in range(20):
+            pid, writer, out_reader = self.start_waiting("strict")
+            ours = []
+            with open(f"/proc/{pid}/maps", encoding="ascii") as maps:
+                # The path, last, may hold spaces.
+                for fields in (line.rstrip("\n").split(maxsplit=5) for line in maps):
+                    if len(fields) == 6 and fields[5] == program:
+                        low, high = (int(end, 16) for end in fields[0].split("-"))
+                        ours.append((low, high, fields[1]))
+            base = min(low for low, _, _ in ours) if position_independent else 0
+            first = (base + address) // page * page
+            end = (base + address + size) // page * page
+            for low, high, permissions in ours:
+                if low < end and high > first:
+                    self.assertNotIn("w", permissions,
+                                     f"run {attempt}: {low:x}-{high:x} is writable")
+            self.answers_the_date(pid, writer, out_reader)
 
     def test_a_stopped_and_continued_run_goes_on(self):
         for mode in self.MODES:
@@ -570,7 +598,7 @@ class Confinement(unittest.TestCase):
             with self.subTest(mode=mode):
                 _, inherited = self.pipe()
                 pid, writer, out_reader = self.start_waiting(mode, descriptor_3=inherited,
-                                                             refused=("close_range",))
+                                                             parent=("close_range:ENOSYS",))
                 self.assertEqual(self.status_of(pid)["Seccomp"], "2")
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
@@ -586,15 +614,172 @@ class Confinement(unittest.TestCase):
                 if waiting == "input":
                     os.set_blocking(reader, False)
                     out, written = self.written_file()
-                    pid = self.spawn(reader, out, out, refused=("poll",))
+                    pid = self.spawn(reader, out, out, parent=("poll:EPERM",))
                     self.assertEqual(self.ending(pid), 1)
                     self.assertEqual(written(), PROMPT + INVALID)
                 else:
                     filled = fill(writer)
-                    pid = self.spawn(self.date_input("filter"), writer, writer, refused=("poll",))
+                    pid = self.spawn(self.date_input("filter"), writer, writer, parent=("poll:EPERM",))
                     self.assertEqual(self.ending(pid), 1)
                     self.let_go(writer)
                     self.assertEqual(len(read_until(reader, b"never")), filled)
+
+
+    # What an old kernel or a container gives the run, as a parent refusing
+    # a call shows it: (what, the parent's policy, the build it applies to,
+    # the descriptors the run inherits besides its streams). In each the run
+    # takes a filter of its own on top of the parent's, binding every thread,
+    # and keeps only its standard streams.
+    SURROUNDINGS = [
+        ("Linux 3.17 to 4.13: no SECCOMP_GET_ACTION_AVAIL", ("seccomp=2:EINVAL",), None,
+         (2, 5, 1000)),
+        ("Linux 3.5 to 3.16: no seccomp call", ("seccomp:ENOSYS",), None, (2, 5, 1000)),
+        ("no_new_privs set already, and setting it refused", ("prctl=38:EPERM",), None,
+         (2, 5, 1000)),
+        # Closed by number up to the limit, 1000 the last below it.
+        ("no close_range and no /proc", ("close_range:ENOSYS", "--without-proc", "--nofile=1001"),
+         None, (2, 5, 1000)),
+        # A dynamic program's loader could not open its C library.
+        ("no close_range, every descriptor the limit allows open",
+         ("close_range:ENOSYS", "--nofile=8"), "static", (2, 3, 4, 5, 6, 7)),
+        ("a thread of a preloaded library's, asleep", (), "dynamic",
+         (2, 5, 1000)),
+    ]
+
+    @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
+    def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
+        for what, policy, build, inherited in self.SURROUNDINGS:
+            if build == ("dynamic" if STATIC else "static"):
+                continue
+            with self.subTest(surroundings=what), contextlib.ExitStack() as stack:
+                if "--without-proc" in policy and not gives_a_mount_namespace():
+                    self.skipTest("the kernel refuses an ordinary user a user namespace")
+                env = None
+                if build == "dynamic":
+                    library = stack.enter_context(preloadable(FORBIDDEN_CALL))
+                    env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "thread"}
+                _, held = self.pipe()
+                pid, writer, out_reader = self.start_waiting(
+                    "strict", parent=policy, env=env,
+                    inherited={target: held for target in inherited})
+                # Its own filter, on top of the parent's where there is one.
+                filters = 2 if any(":" in word for word in policy) else 1
+                fields = self.filters_once_confined(pid, filters)
+                self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]), ("2", str(filters)))
+                self.assert_every_thread_filtered(pid)
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.answers_the_date(pid, writer, out_reader)
+
+    # Descriptors a careless parent leaves open where the kernel has no
+    # close_range, so that the run lists them in /proc: numbers of one to
+    # three digits, and more than one listing's read holds.
+    INHERITED_SETS = [
+        ("3", (3,)),
+        ("9, 10, 19 and 100", (9, 10, 19, 100)),
+        ("3 to 63", tuple(range(3, 64))),
+    ]
+
+    @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
+    def test_without_close_range_each_listed_descriptor_is_closed(self):
+        # Either the run waits for its input, or, with its input closed
+        # (the listing then takes descriptor 0), in its prompt on a full pipe.
+        for what, inherited in self.INHERITED_SETS:
+            for input_closed in (False, True):
+                with self.subTest(inherited=what, input_closed=input_closed):
+                    _, held = self.pipe()
+                    descriptors = {target: held for target in inherited}
+                    if not input_closed:
+                        pid, writer, out_reader = self.start_waiting(
+                            "strict", parent=("close_range:ENOSYS",), inherited=descriptors)
+                        self.filters_once_confined(pid, 2)
+                        self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                        self.answers_the_date(pid, writer, out_reader)
+                        continue
+                    reader, writer = self.pipe()
+                    filled = fill(writer)
+                    os.set_blocking(writer, True)
+                    pid = self.spawn(None, writer, None, parent=("close_range:ENOSYS",),
+                                     inherited=descriptors)
+                    self.filters_once_confined(pid, 2)
+                    self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["1"])
+                    self.let_go(writer)
+                    self.assertEqual(read_until(reader, INVALID)[filled:], PROMPT + INVALID)
+                    self.assertEqual(self.ending(pid), 1)
+
+    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    def test_the_stream_given_a_pipes_other_end_is_never_used_that_way(self):
+        # Output the reading end of a pipe that holds bytes, input the
+        # writing end of one: neither suits strict mode, which checks no
+        # descriptor, so the filter takes the run and kills it at the try.
+        for target, probe in (("stdout", "read1"), ("stdin", "write0")):
+            with self.subTest(target=target), preloadable(FORBIDDEN_CALL) as library:
+                reader, writer = self.pipe()
+                os.write(writer, b"secret\n")
+                given = {"stdout": reader} if target == "stdout" else {"stdin": writer}
+                env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": probe}
+                status, _, errors = self.whole_run("strict", env, **given)
+                self.assertEqual((status, errors), (-signal.SIGSYS, b""))
+                self.let_go(writer)
+                self.assertEqual(read_until(reader, b"never"), b"secret\n")
+
+    def test_strict_modes_input_made_non_blocking_midway_is_waited_on(self):
+        # Another holder of the pipe makes it non-blocking while the run
+        # waits for the rest of the date: strict mode has no poll, so the
+        # run tries the read again until the bytes come.
+        reader, writer = self.pipe()
+        out_reader, out_writer = self.pipe()
+        pid = self.spawn(reader, out_writer, out_writer)
+        self.let_go(out_writer)
+        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+        self.assertEqual(self.status_of(pid)["Seccomp"], "1")
+        os.set_blocking(reader, False)
+        os.write(writer, b"29 2 ")
+        time.sleep(SETTLE)
+        os.write(writer, b"2000\n")
+        self.assertEqual(read_until(out_reader, VALID), VALID)
+        self.assertEqual(self.ending(pid), 0)
+
+
+def gives_a_mount_namespace():
+    """Whether the refusing parent can give a run a mount namespace of its
+    own here (as an ordinary user, through a user namespace)."""
+    return subprocess.run([REFUSING_PARENT, "--without-proc", "--", "/bin/sh", "-c", ":"],
+                          stderr=subprocess.DEVNULL, timeout=DEADLINE).returncode == 0
+
+
+@unittest.skipUnless(CONFINED and STRACE, "run by the without_close_range test, which has "
+                     "strace make the kernel refuse close_range")
+class WithoutCloseRange(ConfinedRuns, unittest.TestCase):
+    """Where the kernel has no close_range and no parent's filter stands in
+    the way, the listing in /proc proves the run has only its streams, and
+    it takes strict mode where they suit it; where /proc cannot be listed
+    either, the descriptors are closed by number, which proves nothing about
+    those above the limit, and the run takes the filter, which checks them."""
+
+    CASES = [
+        ("/proc listed", (), {"strict": ("1", "0"), "filter": ("2", "1")}),
+        ("no /proc", ("--without-proc",), {"strict": ("2", "1"), "filter": ("2", "1")}),
+    ]
+
+    def test_the_mode_follows_what_the_listing_proves(self):
+        for what, policy, modes in self.CASES:
+            for mode, (seccomp, filters) in modes.items():
+                with self.subTest(what=what, mode=mode):
+                    if policy and not gives_a_mount_namespace():
+                        self.skipTest("the kernel refuses an ordinary user a user namespace")
+                    _, held = self.pipe()
+                    # -D: strace traces from a process of its own, and the
+                    # pid spawned is the run's.
+                    strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=close_range",
+                              "-e", "inject=close_range:error=ENOSYS"]
+                    pid, writer, out_reader = self.start_waiting(
+                        mode, inherited={2: held, 3: held, 100: held},
+                        through=[*strace, *([REFUSING_PARENT, *policy, "--"] if policy else [])])
+                    fields = self.filters_once_confined(pid, int(filters))
+                    self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]),
+                                     (seccomp, filters))
+                    self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                    self.answers_the_date(pid, writer, out_reader)
 
 
 @unittest.skipUnless(not CONFINED and not WRAPPER and not WINDOWS and not WASI and

@@ -22,10 +22,14 @@
 #include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,12 +67,15 @@ bool may_confine() noexcept {
   return VENDREL_CONFINE;
 }
 
-// Whether the kernel takes seccomp at all. qemu's user mode answers ENOSYS
-// and refuses both modes, and the descriptors it writes its own errors to
-// must then stay open.
-bool has_seccomp() noexcept {
-  std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
-  return succeeds(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action));
+// Whether the kernel takes seccomp filters, the mode every confined run may
+// fall back on. Asked to take a filter from a null program, a kernel that
+// has filters faults reading it (EFAULT), whatever its version and whether
+// or not no_new_privs is set yet; one without seccomp, and qemu's user mode,
+// which keeps seccomp from the programs it runs, answer EINVAL. There the
+// descriptors stay open: qemu writes its own errors to them.
+bool has_seccomp_filters() noexcept {
+  return ::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) < 0 &&
+         errno == EFAULT;
 }
 
 // Whether fd can be left to strict mode, which checks no descriptor and has
@@ -101,9 +108,11 @@ bool closes_every_descriptor_from_2() noexcept {
 
 // Where the kernel refuses close_range (before 5.9, or by a container's
 // policy), the open descriptors are listed in /proc and closed one by one.
-// The directory's own descriptor is closed last, so that the listing goes on
-// to the end.
+// Descriptor 2 is closed first, so that a table full up to its limit still
+// has room for the listing's own descriptor, which is closed last, so that
+// the listing goes on to the end.
 bool closes_each_listed_descriptor_from_2() noexcept {
+  ::syscall(SYS_close, 2);
   long const folder =
       ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
@@ -139,18 +148,53 @@ bool closes_each_listed_descriptor_from_2() noexcept {
   return listed;
 }
 
+// Where /proc cannot be listed either (a container without it), every
+// number below the soft limit on descriptors is closed. At a limit of
+// 1,048,576 that is about a tenth of a second of calls, paid only there. A
+// parent may have lowered the limit after opening a descriptor above it,
+// which stays open: so this is never taken as proof that only the standard
+// streams are left, and the run takes the filter, which checks them.
+void closes_every_numbered_descriptor_from_3() noexcept {
+  struct Limit {
+    std::uint64_t soft;
+    std::uint64_t hard;
+  } limit{};
+  if (!succeeds(::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit))) {
+    return;
+  }
+  // The kernel holds the limit below its own ceiling of descriptors, far
+  // inside an int.
+  long const end = static_cast<long>(std::min<std::uint64_t>(limit.soft, INT_MAX));
+  for (long fd = 3; fd < end; ++fd) {
+    ::syscall(SYS_close, fd);
+  }
+}
+
 bool enters_strict_mode() noexcept {
   return succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_STRICT, 0, 0, 0));
 }
 
+// The kernel takes a filter only from a process that can gain no
+// privileges. A parent may have set that already and refuse the call that
+// sets it (a container's policy): set is what counts, not setting it.
+bool gains_no_privileges() noexcept {
+  return succeeds(::syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)) ||
+         ::syscall(SYS_prctl, PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
+}
+
+// The filter binds every thread of the process, a parent's library's among
+// them, through seccomp() (Linux 3.17 on). Where that call is missing or the
+// kernel cannot bind them all, prctl binds the calling thread alone.
 bool takes_the_filter() noexcept {
-  if (!succeeds(::syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0))) {
+  if (!gains_no_privileges()) {
     return false;
   }
   // The kernel copies the filter and never writes to it.
   sock_fprog const program{static_cast<unsigned short>(linux_filter::kFilter.size()),
                            const_cast<sock_filter*>(linux_filter::kFilter.data())};
-  return succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0));
+  return succeeds(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC,
+                            &program)) ||
+         succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0));
 }
 
 // musl's static start-up relocates the program but leaves the data it
@@ -185,11 +229,14 @@ constinit bool poll_is_refused = false;
 
 Confinement confine() noexcept {
   protect_relocated_data();
-  if (!may_confine() || !has_seccomp()) {
+  if (!may_confine() || !has_seccomp_filters()) {
     return Confinement::kNone;
   }
   bool const only_the_standard_streams =
       closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
+  if (!only_the_standard_streams) {
+    closes_every_numbered_descriptor_from_3();
+  }
   if (only_the_standard_streams && suits_strict_mode(kStandardInput, O_RDONLY) &&
       suits_strict_mode(kStandardOutput, O_WRONLY) && is_single_threaded() &&
       enters_strict_mode()) {

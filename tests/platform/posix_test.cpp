@@ -56,29 +56,37 @@ class InterruptingSignal {
   struct sigaction previous_ {};
 };
 
+void set_non_blocking(int fd) { ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0); }
+
 // After the interruption the reader must go on waiting, and then give what
-// came: the bytes, or the end if the writer closed instead.
+// came: the bytes, or the end if the writer closed instead. A blocking
+// descriptor is interrupted in its read, a non-blocking one in the poll that
+// waits for it.
 TEST(FileReader, RetriesAReadInterruptedByASignal) {
-  for (bool const writer_closes : {false, true}) {
-    InterruptingSignal const signal;
-    Pipe pipe;
-    std::atomic<std::ptrdiff_t> received{-2};
-    std::thread blocked([&] {
-      char buffer[16];
-      received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
-    });
-    InterruptingSignal::interrupt(blocked);
-    if (writer_closes) {
-      pipe.close_end(1);
-    } else {
-      ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
+  for (bool const non_blocking : {false, true}) {
+    for (bool const writer_closes : {false, true}) {
+      InterruptingSignal const signal;
+      Pipe pipe;
+      if (non_blocking) {
+        set_non_blocking(pipe.reader());
+      }
+      std::atomic<std::ptrdiff_t> received{-2};
+      std::thread blocked([&] {
+        char buffer[16];
+        received = FileReader{pipe.reader()}.read(buffer, sizeof buffer);
+      });
+      InterruptingSignal::interrupt(blocked);
+      if (writer_closes) {
+        pipe.close_end(1);
+      } else {
+        ASSERT_EQ(::write(pipe.writer(), "7", 1), 1);
+      }
+      blocked.join();
+      EXPECT_EQ(received, writer_closes ? 0 : 1)
+          << "non-blocking: " << non_blocking << ", writer closes: " << writer_closes;
     }
-    blocked.join();
-    EXPECT_EQ(received, writer_closes ? 0 : 1) << "writer closes: " << writer_closes;
   }
 }
-
-void set_non_blocking(int fd) { ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0); }
 
 // Fills a pipe to the last byte and gives how many bytes it took.
 std::size_t fill(Pipe& pipe) {
