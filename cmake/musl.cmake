@@ -34,8 +34,8 @@ set(cxx_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
 list(FILTER cxx_includes INCLUDE REGEX "/c\\+\\+/")
 
 # musl has no kernel headers; the seccomp filter needs linux/ and asm/. Only
-# those folders of the target's kernel headers are put on the path, so that
-# no glibc header can stand in for a musl one.
+# those folders of the target's kernel headers (and valgrind's, below) are
+# put on the path, so that no glibc header can stand in for a musl one.
 find_path(kernel_linux linux/seccomp.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_path(kernel_asm asm/unistd.h PATHS ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}
@@ -48,6 +48,12 @@ file(MAKE_DIRECTORY ${kernel_include})
 file(CREATE_LINK ${kernel_linux}/linux ${kernel_include}/linux SYMBOLIC)
 file(CREATE_LINK ${kernel_asm}/asm ${kernel_include}/asm SYMBOLIC)
 file(CREATE_LINK ${kernel_linux}/asm-generic ${kernel_include}/asm-generic SYMBOLIC)
+# valgrind's client requests, macros over the compiler's own headers alone,
+# so that a run under valgrind here knows it and stays unconfined, as a glibc
+# build's does: strict mode would refuse valgrind's own calls.
+if(NOT CMAKE_CROSSCOMPILING AND EXISTS /usr/include/valgrind/valgrind.h)
+  file(CREATE_LINK /usr/include/valgrind ${kernel_include}/valgrind SYMBOLIC)
+endif()
 
 set(musl_compile_options
     # No system folder but the ones listed here: glibc's headers are out.

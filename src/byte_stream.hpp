@@ -38,10 +38,9 @@ concept ByteCursor = requires(Cursor cursor) {
   cursor.skip(ByteSet<ByteRange{'0', '0'}>{});
 };
 
-// Passes pending output on, so that it is seen before the program waits.
 template <class Tied>
 concept Tie = requires(Tied tied) {
-  tied.flush();
+  tied.flush();  // passes pending output on, so that it is seen before the program waits
 };
 
 }  // namespace vendrel

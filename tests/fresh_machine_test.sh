@@ -6,8 +6,7 @@
 # `cmake --workflow --preset default` is run there word for word. It must pass,
 # with every hidden tool named in a skipped test and the unit tests run.
 #
-# Needs root and unshare (util-linux); without them it reports itself skipped
-# (status 77), or fails where every tool is required (VENDREL_REQUIRE_ALL_TOOLS).
+# The tools are hidden in a private mount namespace (private_mounts.sh).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,16 +21,11 @@ tools=(
   "dpkg-shlibdeps|dpkg-shlibdeps (dpkg-dev)"
   "dpkg-deb|dpkg-deb (dpkg)"
   "file|file (file)"
+  "strace|strace (strace)"
 )
 
-if [[ ${1:-} != --hidden ]]; then
-  if [[ $EUID -ne 0 ]] || ! command -v unshare >/dev/null; then
-    echo "skipped: hiding tools needs root and unshare (util-linux)"
-    case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
-    exit 77
-  fi
-  exec unshare --mount --propagation private "$0" --hidden
-fi
+source "$source/tests/private_mounts.sh"
+[[ ${1:-} == --private ]] || in_private_mounts "hiding tools" --private
 
 work=$(mktemp -d)
 mounted=()

@@ -5,23 +5,17 @@
 # rather than linking glibc instead; the same for a cross target, whose
 # error names dpkg --add-architecture too.
 #
-# Needs root and unshare (util-linux); without them it reports itself skipped
-# (status 77), or fails where every tool is required (VENDREL_REQUIRE_ALL_TOOLS).
+# musl is hidden in a private mount namespace (private_mounts.sh), where a
+# machine without musl has nothing to hide.
 set -euo pipefail
+source "$(dirname "$0")/private_mounts.sh"
+[[ ${3:-} == --private ]] || in_private_mounts "hiding musl" "$1" "$2" --private
 source=$1 cmake=$2
-
-if [[ ${3:-} != --hidden ]]; then
-  if [[ $EUID -ne 0 ]] || ! command -v unshare >/dev/null; then
-    echo "skipped: hiding musl needs root and unshare (util-linux)"
-    case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
-    exit 77
-  fi
-  exec unshare --mount --propagation private "$0" "$source" "$cmake" --hidden
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty"
+shopt -s nullglob
 for folder in /usr/lib/*-linux-musl* /usr/include/*-linux-musl*; do
   mount --bind "$work/empty" "$folder"
 done

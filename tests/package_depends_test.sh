@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # package_depends_test.sh BUILD: the Debian package states what it needs
 # whether or not dpkg-shlibdeps is there to find it: made once as it is, once
-# with dpkg-shlibdeps hidden in a private mount namespace, both must depend
-# on the same libc6. Needs root and unshare (util-linux); else skipped (77).
+# with dpkg-shlibdeps hidden in a private mount namespace (private_mounts.sh),
+# both must depend on the same libc6.
 set -euo pipefail
 build=$1
-if [[ ${2:-} != --hidden ]]; then
-  if [[ $EUID -ne 0 ]] || ! command -v unshare >/dev/null; then
-    echo "skipped: hiding dpkg-shlibdeps needs root and unshare (util-linux)"
-    exit 77
-  fi
+if [[ ${2:-} != --private ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/with" >/dev/null
   with=$(dpkg-deb -f "$work"/with/*.deb Depends)
-  without=$(unshare --mount --propagation private "$0" "$build" --hidden "$work")
+  source "$(dirname "$0")/private_mounts.sh"
+  without=$(in_private_mounts "hiding dpkg-shlibdeps" "$build" --private "$work") ||
+    { status=$? && echo "$without" && exit $status; }
   echo "with dpkg-shlibdeps: Depends: $with; without: Depends: $without"
   [[ -n $with && $without == "$with" ]]
   exit

@@ -37,7 +37,7 @@ extern "C" void note_signal(int) {}
 class InterruptingSignal {
  public:
   InterruptingSignal() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = note_signal;
     EXPECT_EQ(::sigaction(SIGUSR1, &action, &previous_), 0);
   }
@@ -53,7 +53,7 @@ class InterruptingSignal {
   }
 
  private:
-  struct sigaction previous_ {};
+  struct sigaction previous_ = {};
 };
 
 void set_non_blocking(int fd) { ASSERT_EQ(::fcntl(fd, F_SETFL, O_NONBLOCK), 0); }
