@@ -14,14 +14,23 @@ set(CMAKE_SYSROOT /usr)
 # linked against it.
 set(CMAKE_CXX_FLAGS_INIT "-stdlib++-isystem /usr/include/wasm32-wasi/c++/v1 -fno-exceptions")
 
-find_program(VENDREL_WASM_LD NAMES wasm-ld wasm-ld-14 PATHS /usr/lib/llvm-14/bin)
+# On PATH as lld and llvm install them on Debian 12 and 13, or in the folder
+# of a release's LLVM.
+file(GLOB llvm_folders /usr/lib/llvm-*/bin)
+find_program(VENDREL_WASM_LD NAMES wasm-ld PATHS ${llvm_folders})
+# GNU ar gives a wasm archive no index, which wasm-ld needs: LLVM's ar does.
+find_program(CMAKE_AR NAMES llvm-ar PATHS ${llvm_folders})
+find_program(CMAKE_RANLIB NAMES llvm-ranlib PATHS ${llvm_folders})
 find_program(VENDREL_NODE node)
 if(NOT VENDREL_WASM_LD)
-  message(FATAL_ERROR "the wasi preset links with wasm-ld, which lld-14 brings")
+  message(FATAL_ERROR "the wasi preset links with wasm-ld, which lld brings")
+endif()
+if(NOT CMAKE_AR OR NOT CMAKE_RANLIB)
+  message(FATAL_ERROR "the wasi preset makes its libraries with llvm-ar, which llvm brings")
 endif()
 if(NOT EXISTS /usr/lib/wasm32-wasi/libc.a OR NOT EXISTS /usr/lib/wasm32-wasi/libc++.a)
-  message(FATAL_ERROR "the wasi preset needs wasi-libc, libc++-14-dev-wasm32, "
-                      "libc++abi-14-dev-wasm32 and libclang-rt-14-dev-wasm32")
+  message(FATAL_ERROR "the wasi preset needs wasi-libc, libc++-dev-wasm32 and "
+                      "libclang-rt-dev-wasm32")
 endif()
 if(NOT VENDREL_NODE)
   message(FATAL_ERROR "the wasi preset runs its tests under node, which nodejs brings")

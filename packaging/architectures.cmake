@@ -1,41 +1,62 @@
 # The one mapping from the processor CMake names a target by to Debian's and
-# RPM's names for it, and to the folder Debian's musl-dev installs musl under
-# for it ("-" where Debian has no musl: the static build keeps glibc there).
-# Included by CMakeLists.txt; run as a script it prints one processor's
-# package names, for the release's test:
+# RPM's names for it, to the folder Debian's musl-dev installs musl under for
+# it, and to the Debian releases whose archive has that musl-dev: the static
+# build keeps glibc for a target whose musl the host's Debian lacks (unless
+# it is installed all the same). Included by CMakeLists.txt; run as a script
+# it prints one processor's package names, for the release's test, or the
+# Debian architectures whose musl the static builds link here, for CI:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
+#   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
 set(VENDREL_ARCHITECTURES
-    # processor  Debian   RPM      musl
-    x86_64       amd64    x86_64   x86_64-linux-musl
-    aarch64      arm64    aarch64  aarch64-linux-musl
-    i686         i386     i686     i386-linux-musl
-    armv7l       armhf    armv7l   arm-linux-musleabihf
-    armv5tel     armel    armv5tel arm-linux-musleabi
-    mipsel       mipsel   mipsel   mipsel-linux-musl
-    mips64el     mips64el mips64el mips64el-linux-musl
-    riscv64      riscv64  riscv64  -
-    s390x        s390x    s390x    s390x-linux-musl
-    ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl)
-set(vendrel_architecture_columns 4)
+    # processor  Debian   RPM      musl                   in Debian
+    x86_64       amd64    x86_64   x86_64-linux-musl      12,13
+    aarch64      arm64    aarch64  aarch64-linux-musl     12,13
+    i686         i386     i686     i386-linux-musl        12,13
+    armv7l       armhf    armv7l   arm-linux-musleabihf   12,13
+    armv5tel     armel    armv5tel arm-linux-musleabi     12,13
+    mipsel       mipsel   mipsel   mipsel-linux-musl      12
+    mips64el     mips64el mips64el mips64el-linux-musl    12
+    riscv64      riscv64  riscv64  riscv64-linux-musl     13
+    s390x        s390x    s390x    s390x-linux-musl       12,13
+    ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl 12,13)
+set(vendrel_architecture_columns 5)
+
+# The host's Debian release, read once: its major number, or, on a release
+# newer than any the mapping names (testing, unstable) or no Debian at all,
+# the newest the mapping names.
+set(vendrel_newest_release 13)
+set(vendrel_host_release ${vendrel_newest_release})
+if(EXISTS /etc/debian_version)
+  file(STRINGS /etc/debian_version debian_version LIMIT_COUNT 1)
+  if(debian_version MATCHES "^([0-9]+)" AND CMAKE_MATCH_1 LESS vendrel_newest_release)
+    set(vendrel_host_release ${CMAKE_MATCH_1})
+  endif()
+endif()
 
 # Sets `debian`, `rpm` and `musl` in the caller to the processor's names, or
-# to nothing where the processor is not listed (musl to nothing too where
-# Debian has none for it).
+# to nothing where the processor is not listed; musl to nothing too where
+# the host's Debian has none for it and none is installed.
 function(vendrel_package_architectures processor debian rpm musl)
-  list(FIND VENDREL_ARCHITECTURES ${processor} at)
   foreach(name debian rpm musl)
     set(${${name}} "" PARENT_SCOPE)
   endforeach()
+  list(FIND VENDREL_ARCHITECTURES ${processor} at)
   math(EXPR row "${at} % ${vendrel_architecture_columns}")
-  if(at GREATER_EQUAL 0 AND row EQUAL 0)
-    foreach(name debian rpm musl)
-      math(EXPR at "${at} + 1")
-      list(GET VENDREL_ARCHITECTURES ${at} value)
-      if(NOT value STREQUAL "-")
-        set(${${name}} ${value} PARENT_SCOPE)
-      endif()
-    endforeach()
+  if(at LESS 0 OR NOT row EQUAL 0)
+    return()
   endif()
+  foreach(column debian_name rpm_name musl_folder releases)
+    math(EXPR at "${at} + 1")
+    list(GET VENDREL_ARCHITECTURES ${at} ${column})
+  endforeach()
+  string(REPLACE "," ";" releases ${releases})
+  list(FIND releases ${vendrel_host_release} listed)
+  if(listed LESS 0 AND NOT EXISTS /usr/lib/${musl_folder}/libc.a)
+    set(musl_folder "")
+  endif()
+  set(${debian} ${debian_name} PARENT_SCOPE)
+  set(${rpm} ${rpm_name} PARENT_SCOPE)
+  set(${musl} ${musl_folder} PARENT_SCOPE)
 endfunction()
 
 # Sets `processors` in the caller to every processor the mapping has a row for.
@@ -51,6 +72,19 @@ function(vendrel_processors processors)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  if(MUSL)
+    vendrel_processors(processors)
+    set(listed "")
+    foreach(processor ${processors})
+      vendrel_package_architectures(${processor} debian rpm musl)
+      if(musl)
+        list(APPEND listed ${debian})
+      endif()
+    endforeach()
+    list(JOIN listed " " listed)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${listed}")
+    return()
+  endif()
   vendrel_package_architectures("${PROCESSOR}" debian rpm musl)
   if(NOT debian)
     message(FATAL_ERROR "no package architecture for the processor '${PROCESSOR}'")

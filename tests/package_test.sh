@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice into temporary folders, checks that the two
-# are the same bytes, then checks the package's metadata and contents, that
+# Builds the Debian package twice into temporary folders, the second under
+# another umask, checks that the two are the same bytes, then checks the package's metadata and contents, that
 # lintian finds nothing at warning level or above, and that the program is
 # hardened.
 set -euo pipefail
@@ -22,9 +22,9 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
 fi
 export SOURCE_DATE_EPOCH
 
-for copy in first second; do
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/$copy" >/dev/null 2>&1
-done
+# The second under the umask an ordinary user has on Debian 13.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/first" >/dev/null 2>&1
+(umask 0002 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/second" >/dev/null 2>&1)
 package=$work/first/vendrel_${version}_${architecture}.deb
 [[ -f $package ]] || { echo "no package at $package"; ls "$work/first"; exit 1; }
 cmp "$package" "$work/second/vendrel_${version}_${architecture}.deb" ||
@@ -51,8 +51,14 @@ done
 # Position-independent, stack-protected, with read-only relocations bound at
 # start-up. A program that hands libc no buffer of a size known at compile
 # time has nothing to fortify, so that check and those for features the
-# toolchain lacks are not asked for.
+# toolchain lacks are not asked for. Branch protection (BTI and PAC) is
+# AArch64's: a newer hardening-check asks it of every architecture, an older
+# one knows no such check.
+not_asked=(--nofortify --nocfprotection)
+if [[ $architecture != arm64 ]] && "$hardening_check" --help 2>&1 | grep -q -- --nobranchprotection; then
+  not_asked+=(--nobranchprotection)
+fi
 dpkg-deb --extract "$package" "$work/tree"
-"$hardening_check" --nofortify --nocfprotection "$work/tree/usr/bin/vendrel" ||
+"$hardening_check" "${not_asked[@]}" "$work/tree/usr/bin/vendrel" ||
   { echo "not hardened"; fail=1; }
 exit $fail

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# fresh_debian_test.sh CODENAME [WORKFLOW...]: the README's set-up on a
+# Debian made from nothing. A root is made with debootstrap --variant=minbase
+# from the mirror in this machine's apt sources and entered as the root of a
+# private mount namespace (pivot_root, so that user namespaces work in it as
+# on a real machine). There, as root, sudo and git are installed and then the
+# README's first apt-get line, read from the README itself; an ordinary user
+# clones the commit checked out here and runs the README's build-and-run
+# command and its test command, each read from the README, each required to
+# pass with nothing skipped. Given workflows, the README's further lines for
+# this release are installed too and the user runs each workflow after.
+#
+# Needs root, debootstrap and unshare (util-linux), and the Debian mirror;
+# without them it reports itself skipped (status 77), or fails where every
+# tool is required (VENDREL_REQUIRE_ALL_TOOLS).
+set -euo pipefail
+codename=$1
+shift
+workflows=("$@")
+source=$(cd "$(dirname "$0")/.." && pwd)
+
+skip() {
+  echo "skipped: $1"
+  case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
+  exit 77
+}
+[[ $EUID -eq 0 ]] || skip "making a Debian root needs root"
+command -v debootstrap >/dev/null || skip "debootstrap (debootstrap) is missing"
+command -v unshare >/dev/null || skip "unshare (util-linux) is missing"
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+[[ -n $mirror ]] ||
+  mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+[[ -n $mirror ]] || skip "no Debian mirror in this machine's apt sources"
+
+# The README's set-up: the two commands, each the line after its heading,
+# and each apt line of the section, with the release it is for ("Debian 12
+# also", "Debian 13 also" in the paragraph before it; any release else).
+readme=$source/README.md
+set_up=$(sed -n '/^## Set up$/,/^## /p' "$readme")
+command_after() { awk -v heading="$1" '$0 == heading { found = 1; next } found && /^    / { sub(/^    /, ""); print; exit }' <<<"$set_up"; }
+build_and_run=$(command_after "Build and run the program:")
+test_command=$(command_after "Build and run every test:")
+mapfile -t apt_lines < <(awk '
+  /^    sudo / { sub(/^    /, ""); print (release == "" ? "any" : release) "|" $0; release = ""; next }
+  /^[^ ]/ { release = ""; if ($0 ~ /Debian 12 also/) release = 12; if ($0 ~ /Debian 13 also/) release = 13 }
+' <<<"$set_up")
+[[ -n $build_and_run && -n $test_command && ${#apt_lines[@]} -gt 1 ]] ||
+  { echo "the README's set-up section does not read as this test expects"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+echo "debootstrap --variant=minbase $codename from $mirror"
+debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  { tail -n 30 "$work/debootstrap.log"; echo "debootstrap failed"; exit 1; }
+release=$(cut -d. -f1 "$root/etc/debian_version")
+
+# What runs inside, as root: the packages, then the user's part.
+git clone --quiet --bare "$source" "$root/srv/vendrel.git"
+{
+  echo 'set -euo pipefail'
+  echo 'export DEBIAN_FRONTEND=noninteractive'
+  echo 'echo "APT::Get::Assume-Yes \"true\";" >/etc/apt/apt.conf.d/90assume-yes'
+  echo 'apt-get update -q >/dev/null && apt-get install -q sudo git >/dev/null'
+  echo 'useradd --create-home --shell /bin/bash newcomer'
+  echo 'echo "newcomer ALL=(ALL) NOPASSWD:ALL" >/etc/sudoers.d/newcomer'
+  echo 'chown -R newcomer /srv/vendrel.git'
+  first=1
+  for line in "${apt_lines[@]}"; do
+    for_release=${line%%|*} command=${line#*|}
+    if ((first)) || { ((${#workflows[@]})) && [[ $for_release == any || $for_release == "$release" ]]; }; then
+      printf 'echo %q\n' "+ $command"
+      printf '%s >/var/tmp/apt.log 2>&1 || { tail -n 30 /var/tmp/apt.log; exit 1; }\n' "$command"
+    fi
+    first=0
+  done
+  printf 'exec su --login newcomer --command %q\n' "bash /srv/as-newcomer.sh"
+} >"$root/srv/as-root.sh"
+{
+  echo 'set -uo pipefail'
+  echo 'git clone --quiet /srv/vendrel.git vendrel && cd vendrel || exit 1'
+  echo 'fail=0'
+  printf 'echo %q\n' "+ $build_and_run"
+  printf 'out=$(printf "29 2 2000\\n" | { %s; } 2>/var/tmp/run.log | tail -c 35)\n' "$build_and_run"
+  echo '[[ $out == " DIGITE DIA MES ANO:  DATA VALIDA: " ]] ||'
+  echo '  { tail -n 30 /var/tmp/run.log; echo "the build-and-run command did not answer: $out"; fail=1; }'
+  # Each workflow, as the test command is, must pass with no test left out.
+  for workflow in "$test_command" "${workflows[@]/#/cmake --workflow --preset }"; do
+    printf 'echo %q\n' "+ $workflow"
+    printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$workflow"
+    echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
+    echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log; then'
+    echo '  sed -n "/The following tests did not run/,\$p" /var/tmp/workflow.log; echo "a test was skipped"; fail=1'
+    echo 'else'
+    echo '  grep -E "tests passed" /var/tmp/workflow.log'
+    echo 'fi'
+  done
+  echo 'exit $fail'
+} >"$root/srv/as-newcomer.sh"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+# The root of a mount namespace of its own, with the kernel's file systems.
+unshare --mount --propagation private --fork bash -c '
+  set -e
+  root=$1
+  mount --bind "$root" "$root"
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount -t sysfs sysfs "$root/sys"
+  mount -t tmpfs tmpfs "$root/tmp"
+  cd "$root"
+  mkdir -p old-root
+  pivot_root . old-root
+  umount -l /old-root
+  rmdir /old-root
+  cd /
+  exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 bash /srv/as-root.sh
+' bash "$root"
+echo "Debian $release ($codename) from nothing: the README's set-up passes"
