@@ -29,7 +29,7 @@ constexpr auto with_byte(ByteSet<ranges...> set) noexcept {
   if constexpr (ByteSet<ranges...>::contains(byte)) {
     return set;
   } else {
-    return ByteSet<ranges..., ByteRange{byte, byte}>{};
+    return ByteSet<ranges..., ByteRange{.first = byte, .last = byte}>{};
   }
 }
 
@@ -82,7 +82,7 @@ char const* find_first_not_in(Set set, char const* from) noexcept {
   for (;; from += kScanBlock) {
     SignedByteVector all = lanes_in(set, from).mask;
     for (std::size_t v = 1; v < kVectors; ++v) {
-      all &= lanes_in(set, from + v * sizeof(ByteVector)).mask;
+      all &= lanes_in(set, from + (v * sizeof(ByteVector))).mask;
     }
     auto const words = reinterpret_cast<WordVector>(all);
     if ((words[0] & words[1]) != ~std::uint64_t{0}) {
@@ -96,7 +96,7 @@ char const* find_first_not_in(Set set, char const* from) noexcept {
       if (std::uint64_t const word = outside[i]) {
         int const bits = std::endian::native == std::endian::little ? std::countr_zero(word)
                                                                     : std::countl_zero(word);
-        return from + i * sizeof word + static_cast<std::size_t>(bits / 8);
+        return from + (i * sizeof word) + static_cast<std::size_t>(bits / 8);
       }
     }
   }

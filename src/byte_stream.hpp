@@ -35,7 +35,7 @@ template <class Cursor>
 concept ByteCursor = requires(Cursor cursor) {
   { cursor.peek() } -> std::same_as<int>;
   cursor.advance();
-  cursor.skip(ByteSet<ByteRange{'0', '0'}>{});
+  cursor.skip(ByteSet<ByteRange{.first = '0', .last = '0'}>{});
 };
 
 template <class Tied>

@@ -17,13 +17,16 @@ namespace vendrel {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space; no
 // locale is consulted.
-using Whitespace = ByteSet<ByteRange{'\t', '\r'}, ByteRange{' ', ' '}>;
+using Whitespace =
+    ByteSet<ByteRange{.first = '\t', .last = '\r'}, ByteRange{.first = ' ', .last = ' '}>;
 
 // The runs a number may hold: leading zeros, and the digits of each base.
-using Zeros = ByteSet<ByteRange{'0', '0'}>;
-using OctalDigits = ByteSet<ByteRange{'0', '7'}>;
-using DecimalDigits = ByteSet<ByteRange{'0', '9'}>;
-using HexDigits = ByteSet<ByteRange{'0', '9'}, ByteRange{'A', 'F'}, ByteRange{'a', 'f'}>;
+using Zeros = ByteSet<ByteRange{.first = '0', .last = '0'}>;
+using OctalDigits = ByteSet<ByteRange{.first = '0', .last = '7'}>;
+using DecimalDigits = ByteSet<ByteRange{.first = '0', .last = '9'}>;
+using HexDigits =
+    ByteSet<ByteRange{.first = '0', .last = '9'}, ByteRange{.first = 'A', .last = 'F'},
+            ByteRange{.first = 'a', .last = 'f'}>;
 
 // Consumes the whitespace before a field, however long the run.
 template <ByteCursor Cursor>
@@ -70,15 +73,15 @@ struct Radix {
 template <ByteCursor Cursor>
 constexpr Radix consume_radix(Cursor& in) noexcept {
   if (in.peek() != '0') {
-    return {10, true};
+    return {.base = 10, .digit_required = true};
   }
   in.advance();
   int const c = in.peek();
   if (c != 'x' && c != 'X') {
-    return {8, false};
+    return {.base = 8, .digit_required = false};
   }
   in.advance();
-  return {16, true};
+  return {.base = 16, .digit_required = true};
 }
 
 // Every magnitude above 2^31 is out of range with either sign, so the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vendrel::platform {
 
@@ -46,7 +47,7 @@ bool is_terminal(int fd) noexcept;
 void set_up_standard_streams() noexcept;
 
 // How far the process has confined itself.
-enum class Confinement {
+enum class Confinement : std::uint8_t {
   kNone,    // unconfined: no means, refused, or under valgrind or a sanitizer
   kStrict,  // the kernel's strict mode: read, write, exit and nothing else
   kFilter,  // a filter: read from standard input, write to standard output,

@@ -190,8 +190,8 @@ bool takes_the_filter() noexcept {
     return false;
   }
   // The kernel copies the filter and never writes to it.
-  sock_fprog const program{static_cast<unsigned short>(linux_filter::kFilter.size()),
-                           const_cast<sock_filter*>(linux_filter::kFilter.data())};
+  sock_fprog const program{.len = static_cast<unsigned short>(linux_filter::kFilter.size()),
+                           .filter = const_cast<sock_filter*>(linux_filter::kFilter.data())};
   return succeeds(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC,
                             &program)) ||
          succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0));

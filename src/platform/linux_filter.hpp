@@ -104,24 +104,29 @@ inline constexpr std::uint32_t kDescriptorOffset =
 namespace detail {
 
 constexpr sock_filter load(std::uint32_t offset) noexcept {
-  return {BPF_LD | BPF_W | BPF_ABS, 0, 0, offset};
+  return {.code = BPF_LD | BPF_W | BPF_ABS, .jt = 0, .jf = 0, .k = offset};
 }
 
 constexpr sock_filter give(std::uint32_t action) noexcept {
-  return {BPF_RET | BPF_K, 0, 0, action};
+  return {.code = BPF_RET | BPF_K, .jt = 0, .jf = 0, .k = action};
 }
 
 // A jump forward to `if_equal` or `if_not`, given as instruction indices
 // from the one after `at`.
 constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t at, std::size_t if_equal,
                                     std::size_t if_not) noexcept {
-  return {BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint8_t>(if_equal - at - 1),
-          static_cast<std::uint8_t>(if_not - at - 1), value};
+  return {.code = BPF_JMP | BPF_JEQ | BPF_K,
+          .jt = static_cast<std::uint8_t>(if_equal - at - 1),
+          .jf = static_cast<std::uint8_t>(if_not - at - 1),
+          .k = value};
 }
 
 constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t at,
                                     std::size_t if_so) noexcept {
-  return {BPF_JMP | BPF_JGT | BPF_K, static_cast<std::uint8_t>(if_so - at - 1), 0, value};
+  return {.code = BPF_JMP | BPF_JGT | BPF_K,
+          .jt = static_cast<std::uint8_t>(if_so - at - 1),
+          .jf = 0,
+          .k = value};
 }
 
 }  // namespace detail

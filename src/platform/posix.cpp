@@ -24,7 +24,8 @@ bool would_block() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK; }
 // call it waited for then fails too, rather than spinning or passing for the
 // end. A signal only cuts the sleep short.
 bool sleeps_until_ready(int fd, bool for_output) noexcept {
-  pollfd watched{fd, static_cast<short>(for_output ? POLLOUT : POLLIN), 0};
+  pollfd watched{
+      .fd = fd, .events = static_cast<short>(for_output ? POLLOUT : POLLIN), .revents = 0};
   if (::poll(&watched, 1, -1) < 0) {
     return errno == EINTR;
   }
