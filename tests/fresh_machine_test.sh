@@ -6,7 +6,7 @@
 # `cmake --workflow --preset default` is run there word for word. It must pass,
 # with every hidden tool named in a skipped test and the unit tests run.
 #
-# The tools are hidden in a private mount namespace (private_mounts.sh).
+# The tools are hidden in a private mount namespace (own_namespace.sh).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,9 +22,10 @@ tools=(
   "dpkg-deb|dpkg-deb (dpkg)"
   "file|file (file)"
   "strace|strace (strace)"
+  "aarch64-linux-gnu-g++|aarch64-linux-gnu-g++ (g++-aarch64-linux-gnu)"
 )
 
-source "$source/tests/private_mounts.sh"
+source "$source/tests/own_namespace.sh"
 [[ ${1:-} == --private ]] || in_private_mounts "hiding tools" --private
 
 work=$(mktemp -d)

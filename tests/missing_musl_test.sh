@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# missing_musl_test.sh SOURCE CMAKE: on a machine without musl (its folders
-# taken away in a private mount namespace), configuring the static build
-# stops with an error that names musl-dev and the command that installs it,
-# rather than linking glibc instead; the same for a cross target, whose
-# error names dpkg --add-architecture too.
+# missing_musl_test.sh SOURCE CMAKE [native|cross]: on a machine without musl
+# (its folders taken away in a private mount namespace), configuring the
+# static build stops with an error that names musl-dev and the command that
+# installs it, rather than linking glibc instead; for a cross target (arm64,
+# whose compiler g++-aarch64-linux-gnu brings), the error names
+# dpkg --add-architecture too.
 #
-# musl is hidden in a private mount namespace (private_mounts.sh), where a
+# musl is hidden in a private mount namespace (own_namespace.sh), where a
 # machine without musl has nothing to hide.
 set -euo pipefail
-source "$(dirname "$0")/private_mounts.sh"
-[[ ${3:-} == --private ]] || in_private_mounts "hiding musl" "$1" "$2" --private
-source=$1 cmake=$2
+source "$(dirname "$0")/own_namespace.sh"
+[[ ${4:-} == --private ]] || in_private_mounts "hiding musl" "$1" "$2" "${3:-native}" --private
+source=$1 cmake=$2 target=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,9 +38,12 @@ check() {
     echo "$name: stops, saying: $expected"
   fi
 }
-native=$(dpkg --print-architecture)
-check native "musl-dev:$native brings"
-check native-command "apt-get install musl-dev:$native"
-check cross "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64" \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+if [[ $target == native ]]; then
+  native=$(dpkg --print-architecture)
+  check native "musl-dev:$native brings"
+  check native-command "apt-get install musl-dev:$native"
+else
+  check cross "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64" \
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+fi
 exit $fail

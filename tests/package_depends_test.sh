@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # package_depends_test.sh BUILD: the Debian package states what it needs
 # whether or not dpkg-shlibdeps is there to find it: made once as it is, once
-# with dpkg-shlibdeps hidden in a private mount namespace (private_mounts.sh),
+# with dpkg-shlibdeps hidden in a private mount namespace (own_namespace.sh),
 # both must depend on the same libc6.
 set -euo pipefail
 build=$1
@@ -10,7 +10,7 @@ if [[ ${2:-} != --private ]]; then
   trap 'rm -rf "$work"' EXIT
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/with" >/dev/null
   with=$(dpkg-deb -f "$work"/with/*.deb Depends)
-  source "$(dirname "$0")/private_mounts.sh"
+  source "$(dirname "$0")/own_namespace.sh"
   without=$(in_private_mounts "hiding dpkg-shlibdeps" "$build" --private "$work") ||
     { status=$? && echo "$without" && exit $status; }
   echo "with dpkg-shlibdeps: Depends: $with; without: Depends: $without"

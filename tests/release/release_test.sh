@@ -33,11 +33,12 @@ git clone -q "$source" "$work/first"
 second="$work/elsewhere/a deeper folder/second"
 mkdir -p "${second%/*}"
 (umask 077 && git clone -q "$source" "$second")
+source "$source/tests/own_namespace.sh"
 vary_host=()
-if unshare --uts true 2>/dev/null; then
-  vary_host=(unshare --uts sh -c 'hostname another-builder && exec "$0"')
+if own_namespace --uts; then
+  vary_host=("${own_namespace[@]}" sh -c 'hostname another-builder && exec "$0"')
 else
-  echo "note: this machine cannot give a command a host name of its own; the second build keeps it"
+  echo "note: the kernel gives no command here a host name of its own; the second build keeps it"
 fi
 (cd "$second" && umask 077 &&
   TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 "${vary_host[@]}" packaging/release)
