@@ -7,12 +7,13 @@
 # Debian architectures whose musl the static builds link here, for CI:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 #   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
+# RPM names hard-float ARMv7 armv7hl, on a chain apart from armv7l's.
 set(VENDREL_ARCHITECTURES
     # processor  Debian   RPM      musl                   in Debian
     x86_64       amd64    x86_64   x86_64-linux-musl      12,13
     aarch64      arm64    aarch64  aarch64-linux-musl     12,13
     i686         i386     i686     i386-linux-musl        12,13
-    armv7l       armhf    armv7l   arm-linux-musleabihf   12,13
+    armv7l       armhf    armv7hl  arm-linux-musleabihf   12,13
     armv5tel     armel    armv5tel arm-linux-musleabi     12,13
     mipsel       mipsel   mipsel   mipsel-linux-musl      12
     mips64el     mips64el mips64el mips64el-linux-musl    12

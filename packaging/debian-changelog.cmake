@@ -1,8 +1,10 @@
 # Turns CHANGELOG.md (Keep a Changelog) into a Debian changelog, the form a
-# distribution expects in a package's changelog.gz:
+# distribution expects in a package's changelog.gz, or with -DFORMAT=rpm
+# into the %changelog of an RPM (CPack's CPACK_RPM_CHANGELOG_FILE):
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DMAINTAINER="Name <address>" -P debian-changelog.cmake
 # Each "## [version] - date" becomes an entry, each "### Kind" a group of
-# items, each "- text" an item; continuation lines keep their place.
+# items (in an RPM, the first word of each of its items), each "- text" an
+# item; continuation lines keep their place.
 #
 # Debian wants every entry later than the one below it, while Keep a
 # Changelog gives dates alone: an entry is stamped at noon, and each older
@@ -48,14 +50,32 @@ foreach(line IN LISTS lines)
     if(minute LESS 10)
       set(minute 0${minute})
     endif()
-    string(APPEND text "${trailer}vendrel (${version}) unstable; urgency=medium\n")
-    set(trailer "\n -- ${MAINTAINER}  ${weekday}, ${day} ${month_name} ${year} ${hour}:${minute}:00 +0000\n\n")
+    if(FORMAT STREQUAL "rpm")
+      if(day LESS 10)
+        set(day " ${day}")
+      endif()
+      string(APPEND text "${trailer}* ${weekday} ${month_name} ${day} ${year} ${MAINTAINER} - ${version}-1\n")
+      set(trailer "\n")
+    else()
+      string(APPEND text "${trailer}vendrel (${version}) unstable; urgency=medium\n")
+      set(trailer "\n -- ${MAINTAINER}  ${weekday}, ${day} ${month_name} ${year} ${hour}:${minute}:00 +0000\n\n")
+    endif()
   elseif(line MATCHES "^### (.+)")
-    string(APPEND text "\n  [ ${CMAKE_MATCH_1} ]\n")
+    set(kind ${CMAKE_MATCH_1})
+    if(NOT FORMAT STREQUAL "rpm")
+      string(APPEND text "\n  [ ${kind} ]\n")
+    endif()
+  elseif(line MATCHES "^- (.+)" AND FORMAT STREQUAL "rpm")
+    string(APPEND text "- ${kind}: ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^- (.+)")
     string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  +(.+)" AND NOT trailer STREQUAL "" AND FORMAT STREQUAL "rpm")
+    string(APPEND text "  ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  +(.+)" AND NOT trailer STREQUAL "")
     string(APPEND text "    ${CMAKE_MATCH_1}\n")
   endif()
 endforeach()
+if(FORMAT STREQUAL "rpm")
+  set(trailer "")
+endif()
 file(WRITE ${OUTPUT} "${text}${trailer}")

@@ -46,6 +46,11 @@ set(CPACK_RPM_PACKAGE_URL "https://vendrel.example.org/")
 set(CPACK_RPM_PACKAGE_SUMMARY "Tell whether a day, month and year form a date that exists")
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+# CHANGELOG.md's entries, newest first, in RPM's form; the copyright file
+# marked as the licence; a group the RPM distributions use.
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 # The build host and time stay out of the package, file times are those of
 # the release's commit (SOURCE_DATE_EPOCH), and rpm's own stripping and
 # compressing, which know the host's architecture only, are left to CPack.
