@@ -33,9 +33,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
-# The members of each .deb made without the builder's umask.
+# Each .deb the same bytes on any file system and under any umask.
 set(CPACK_VENDREL_AR ${CMAKE_AR})
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-member-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-reproducible.cmake)
 
 # RPM: a file name in the distributions' form, the licence by its SPDX name,
 # and no claim on the folders every system has.

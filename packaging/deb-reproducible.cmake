@@ -1,0 +1,68 @@
+# Run by cpack once it has made the packages (CPACK_POST_BUILD_SCRIPTS), to
+# make each .deb the same bytes whoever makes it and wherever:
+# - CPack reckons Installed-Size with each folder's size on the builder's
+#   file system (4096 bytes on ext4, less on tmpfs); it is reckoned again as
+#   dpkg-gencontrol does, from the files the package holds: each regular
+#   file or link its size in KiB rounded up, each folder 1;
+# - CPack gives the three members of the .deb (debian-binary,
+#   control.tar.gz, data.tar.gz) the modes the builder's umask leaves; the
+#   .deb is put together again by ar in its deterministic mode (owner 0, time
+#   0, mode 0644).
+find_program(tar_program tar REQUIRED)
+find_program(gzip_program gzip REQUIRED)
+
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${folder} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${package}: ${ARGN} failed: ${errors}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(folder ${package}.members)
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder}/control)
+  run(${CPACK_VENDREL_AR} t ${package})
+  string(REGEX REPLACE "\n$" "" members "${output}")
+  string(REPLACE "\n" ";" members "${members}")
+  run(${CPACK_VENDREL_AR} x ${package})
+
+  # Installed-Size from the data's listing: type, mode, owner, size, ...
+  list(FILTER members INCLUDE REGEX "^data\\.tar")
+  run(${tar_program} -tvf ${members})
+  string(REGEX REPLACE "\n$" "" entries "${output}")
+  string(REPLACE "\n" ";" entries "${entries}")
+  set(size 0)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^([dl-])[^ ]+ +[^ ]+ +([0-9]+) ")
+      if(CMAKE_MATCH_1 STREQUAL "d")
+        math(EXPR size "${size} + 1")
+      else()
+        math(EXPR size "${size} + (${CMAKE_MATCH_2} + 1023) / 1024")
+      endif()
+    endif()
+  endforeach()
+
+  # The control archive again, its entries in their order, times and modes.
+  run(${tar_program} -tf control.tar.gz)
+  string(REGEX REPLACE "\n$" "" control_entries "${output}")
+  string(REPLACE "\n" ";" control_entries "${control_entries}")
+  run(${tar_program} -xpf ${folder}/control.tar.gz -C control)
+  file(READ ${folder}/control/control fields)
+  string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" fields "${fields}")
+  file(TIMESTAMP ${folder}/control/md5sums time "%s" UTC)
+  file(WRITE ${folder}/control/control "${fields}")
+  run(${tar_program} -C control --format=gnu --owner=0 --group=0 --numeric-owner --no-recursion
+      --mtime=@${time} -cf ${folder}/control.tar ${control_entries})
+  run(${gzip_program} -9nf ${folder}/control.tar)
+
+  file(REMOVE ${package})
+  set(members debian-binary control.tar.gz ${members})
+  run(${CPACK_VENDREL_AR} rcD ${package} ${members})
+  file(REMOVE_RECURSE ${folder})
+endforeach()
