@@ -65,29 +65,37 @@ git clone --quiet --bare "$source" "$root/srv/vendrel.git"
   echo 'useradd --create-home --shell /bin/bash newcomer'
   echo 'echo "newcomer ALL=(ALL) NOPASSWD:ALL" >/etc/sudoers.d/newcomer'
   echo 'chown -R newcomer /srv/vendrel.git'
-  first=1
-  for line in "${apt_lines[@]}"; do
-    for_release=${line%%|*} command=${line#*|}
-    if ((first)) || { ((${#workflows[@]})) && [[ $for_release == any || $for_release == "$release" ]]; }; then
-      printf 'echo %q\n' "+ $command"
-      printf '%s >/var/tmp/apt.log 2>&1 || { tail -n 30 /var/tmp/apt.log; exit 1; }\n' "$command"
-    fi
-    first=0
-  done
-  printf 'exec su --login newcomer --command %q\n' "bash /srv/as-newcomer.sh"
+  # The first apt line, the user's two commands; then, given workflows, the
+  # further lines for this release and the user's workflows.
+  apt_line() {
+    printf 'echo %q\n' "+ $1"
+    printf '%s >/var/tmp/apt.log 2>&1 || { tail -n 30 /var/tmp/apt.log; exit 1; }\n' "$1"
+  }
+  apt_line "${apt_lines[0]#*|}"
+  echo 'su --login newcomer --command "bash /srv/as-newcomer.sh /srv/set-up.sh"'
+  if ((${#workflows[@]})); then
+    for line in "${apt_lines[@]:1}"; do
+      for_release=${line%%|*}
+      if [[ $for_release == any || $for_release == "$release" ]]; then
+        apt_line "${line#*|}"
+      fi
+    done
+    echo 'su --login newcomer --command "bash /srv/as-newcomer.sh /srv/workflows.sh"'
+  fi
 } >"$root/srv/as-root.sh"
-{
-  echo 'set -uo pipefail'
-  echo 'git clone --quiet /srv/vendrel.git vendrel && cd vendrel || exit 1'
-  echo 'fail=0'
-  printf 'echo %q\n' "+ $build_and_run"
-  printf 'out=$(printf "29 2 2000\\n" | { %s; } 2>/var/tmp/run.log | tail -c 35)\n' "$build_and_run"
-  echo '[[ $out == " DIGITE DIA MES ANO:  DATA VALIDA: " ]] ||'
-  echo '  { tail -n 30 /var/tmp/run.log; echo "the build-and-run command did not answer: $out"; fail=1; }'
-  # Each workflow, as the test command is, must pass with no test left out.
-  for workflow in "$test_command" "${workflows[@]/#/cmake --workflow --preset }"; do
-    printf 'echo %q\n' "+ $workflow"
-    printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$workflow"
+# The user's part: a clone, then each command, which must pass with no test
+# left out; the build-and-run command must answer a date given on its input.
+checks() {
+  local command
+  for command in "$@"; do
+    printf 'echo %q\n' "+ $command"
+    if [[ $command == "$build_and_run" ]]; then
+      printf 'out=$(printf "29 2 2000\\n" | { %s; } 2>/var/tmp/run.log | tail -c 35)\n' "$command"
+      echo '[[ $out == " DIGITE DIA MES ANO:  DATA VALIDA: " ]] ||'
+      echo '  { tail -n 30 /var/tmp/run.log; echo "no answer: $out"; fail=1; }'
+      continue
+    fi
+    printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$command"
     echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
     echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log; then'
     echo '  sed -n "/The following tests did not run/,\$p" /var/tmp/workflow.log; echo "a test was skipped"; fail=1'
@@ -95,8 +103,17 @@ git clone --quiet --bare "$source" "$root/srv/vendrel.git"
     echo '  grep -E "tests passed" /var/tmp/workflow.log'
     echo 'fi'
   done
-  echo 'exit $fail'
-} >"$root/srv/as-newcomer.sh"
+}
+cat >"$root/srv/as-newcomer.sh" <<'EOF'
+set -uo pipefail
+[[ -d vendrel ]] || git clone --quiet /srv/vendrel.git vendrel || exit 1
+cd vendrel || exit 1
+fail=0
+source "$1"
+exit $fail
+EOF
+checks "$build_and_run" "$test_command" >"$root/srv/set-up.sh"
+checks "${workflows[@]/#/cmake --workflow --preset }" >"$root/srv/workflows.sh"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The root of a mount namespace of its own, with the kernel's file systems.

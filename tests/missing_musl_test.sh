@@ -43,7 +43,8 @@ if [[ $target == native ]]; then
   check native "musl-dev:$native brings"
   check native-command "apt-get install musl-dev:$native"
 else
+  # No emulator is needed to configure.
   check cross "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64" \
-    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR=true
 fi
 exit $fail
