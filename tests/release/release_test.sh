@@ -109,24 +109,31 @@ mkdir "$work/unpacked"
 for arch in "${linux_arches[@]}"; do
   folder=vendrel-$version-$arch-linux
   tar -xzf "$dist/$folder.tar.gz" -C "$work/unpacked"
-  program=$work/unpacked/$folder/vendrel
+  # Laid out as a prefix, which one tar command installs into.
+  mkdir "$work/prefix-$arch"
+  tar -xzf "$dist/$folder.tar.gz" --strip-components=1 -C "$work/prefix-$arch"
+  for file in bin/vendrel share/man/man1/vendrel.1 share/doc/vendrel/LICENSE; do
+    [[ -f $work/prefix-$arch/$file ]] || { echo "$folder does not install $file"; fail=1; }
+  done
+  program=$work/unpacked/$folder/bin/vendrel
+  notes=$work/unpacked/$folder/share/doc/vendrel
   if readelf -l "$program" | grep -q INTERP; then
     echo "$folder/vendrel is not static"
     fail=1
   fi
   # glibc's start files mark a program with their ABI note; musl's do not.
   if readelf -n "$program" | grep -q NT_GNU_ABI_TAG; then
-    glibc_package=$(cd "$work/unpacked/$folder" && ls COPYRIGHT.libc6-dev* 2>/dev/null || true)
+    glibc_package=$(cd "$notes" && ls COPYRIGHT.libc6-dev* 2>/dev/null || true)
     glibc_package=${glibc_package#COPYRIGHT.}
-    if [[ -z $glibc_package ]] || ! grep -q 'GNU C Library' "$work/unpacked/$folder/COPYRIGHT.$glibc_package" ||
-       ! grep -q "snapshot.debian.org/package/.*/" "$work/unpacked/$folder/SOURCE.$glibc_package"; then
+    if [[ -z $glibc_package ]] || ! grep -q 'GNU C Library' "$notes/COPYRIGHT.$glibc_package" ||
+       ! grep -q "snapshot.debian.org/package/.*/" "$notes/SOURCE.$glibc_package"; then
       echo "$folder links glibc and lacks its notice or where its source is"
       fail=1
     else
-      carries "$work/unpacked/$folder" "$glibc_package" LGPL-2.1
+      carries "$notes" "$glibc_package" LGPL-2.1
     fi
   else
-    carries "$work/unpacked/$folder" musl-dev
+    carries "$notes" musl-dev
     size=$(stat -c %s "$program")
     ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
   fi
