@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release of the checked-out commit twice, in two clones in
-# different folders, the second under another umask, time zone, locale and
-# host name, and checks that the two give the same SHA256SUMS, that the sums
+# different folders, the first signed, the second on a tmpfs under another
+# umask, time zone, locale and host name, and checks that the two give the same SHA256SUMS, that the sums
 # hold, that dist/ holds exactly the artefacts, that each program gives the
 # right verdicts on its own system or emulator, that each archive carries the
 # notices of what its program links, and that the source tarball,
@@ -22,31 +22,46 @@ wineserver=$(dirname "$wine")/wineserver64
 work=$(mktemp -d)
 cleanup() {
   WINEPREFIX=$work/wine "$wineserver" -k 2>/dev/null || true
+  GNUPGHOME=$work/gnupg gpgconf --kill gpg-agent 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# The first signed with a key made for the test alone.
+export GNUPGHOME=$work/gnupg
+mkdir -m 0700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-generate-key 'vendrel release test <release-test@invalid>' \
+    ed25519 sign never 2>/dev/null
 git clone -q "$source" "$work/first"
-(cd "$work/first" && packaging/release)
+(cd "$work/first" && packaging/release --sign release-test@invalid)
 
-# The second in a path with a space, which every step must keep whole.
-second="$work/elsewhere/a deeper folder/second"
-mkdir -p "${second%/*}"
-(umask 077 && git clone -q "$source" "$second")
+# The second in a path with a space, which every step must keep whole, on a
+# tmpfs (whose folders have sizes of their own), with another host name,
+# under the umask an ordinary user has on Debian 13, in another time zone and
+# locale; its dist/ is copied out before the tmpfs goes.
 source "$source/tests/own_namespace.sh"
-vary_host=()
-if own_namespace --uts; then
-  vary_host=("${own_namespace[@]}" sh -c 'hostname another-builder && exec "$0"')
-else
-  echo "note: the kernel gives no command here a host name of its own; the second build keeps it"
+elsewhere=$work/elsewhere
+second_dist=$work/second-dist
+mkdir -p "$elsewhere"
+place='mount -t tmpfs tmpfs "$1" && hostname another-builder'
+if ! own_namespace --uts --mount --propagation private; then
+  echo "note: the kernel gives no command here a namespace of its own; the second build keeps" \
+    "the host name and this file system"
+  own_namespace=() place=:
 fi
-(cd "$second" && umask 077 &&
-  TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 "${vary_host[@]}" packaging/release)
+"${own_namespace[@]}" bash -c "$place"' && second="$1/a deeper folder/second" && mkdir -p "${second%/*}" &&
+  umask 0002 && git clone -q "$2" "$second" && cd "$second" &&
+  TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 packaging/release && cp -r dist "$3"' \
+  bash "$elsewhere" "$source" "$second_dist"
 
 dist=$work/first/dist
-cmp "$dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
-  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$second/dist/SHA256SUMS"; exit 1; }
+cmp "$dist/SHA256SUMS" "$second_dist/SHA256SUMS" ||
+  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$second_dist/SHA256SUMS"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
+for signed in SHA256SUMS "vendrel-$version.tar.gz"; do
+  gpg --batch --quiet --verify "$dist/$signed.asc" "$dist/$signed" 2>/dev/null ||
+    { echo "$signed.asc does not verify"; exit 1; }
+done
 
 # The targets, as the release presets name them: release-ARCH-linux for each
 # static program, release-ARCH-linux-packages for each pair of packages.
@@ -66,7 +81,8 @@ package_names() {
         -P "$source/packaging/architectures.cmake"
 }
 
-expected=(SHA256SUMS "vendrel-$version.tar.gz" "vendrel-$version-wasm32-wasi.tar.gz"
+expected=(SHA256SUMS SHA256SUMS.asc "vendrel-$version.tar.gz" "vendrel-$version.tar.gz.asc"
+          "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip")
 for arch in "${linux_arches[@]}"; do
   expected+=("vendrel-$version-$arch-linux.tar.gz")
