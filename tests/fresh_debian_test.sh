@@ -48,10 +48,21 @@ mapfile -t apt_lines < <(awk '
   { echo "the README's set-up section does not read as this test expects"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 root=$work/root
+# Every mount below is made in a namespace of its own and goes with it; the
+# root is removed only once nothing is mounted in it, so that no file of the
+# machine's own (its /dev) can go with it.
+cleanup() {
+  if grep -qF " $root/" /proc/self/mountinfo; then
+    echo "left in place, since something is still mounted in it: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
 echo "debootstrap --variant=minbase $codename from $mirror"
-debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+unshare --mount --propagation private \
+  debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   { tail -n 30 "$work/debootstrap.log"; echo "debootstrap failed"; exit 1; }
 release=$(cut -d. -f1 "$root/etc/debian_version")
 

@@ -43,8 +43,15 @@ if [[ $target == native ]]; then
   check native "musl-dev:$native brings"
   check native-command "apt-get install musl-dev:$native"
 else
-  # No emulator is needed to configure.
+  # Configuring runs nothing under the emulator the toolchain file looks for;
+  # one that does nothing stands in where qemu-user is missing.
+  if ! command -v qemu-aarch64 >/dev/null; then
+    mkdir "$work/bin"
+    printf '#!/bin/sh\nexit 0\n' >"$work/bin/qemu-aarch64"
+    chmod +x "$work/bin/qemu-aarch64"
+    export PATH=$work/bin:$PATH
+  fi
   check cross "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64" \
-    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR=true
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
 fi
 exit $fail

@@ -55,7 +55,8 @@ done
 # AArch64's: a newer hardening-check asks it of every architecture, an older
 # one knows no such check.
 not_asked=(--nofortify --nocfprotection)
-if [[ $architecture != arm64 ]] && "$hardening_check" --help 2>&1 | grep -q -- --nobranchprotection; then
+checks=$("$hardening_check" --help 2>&1 || true)
+if [[ $architecture != arm64 && $checks == *--nobranchprotection* ]]; then
   not_asked+=(--nobranchprotection)
 fi
 dpkg-deb --extract "$package" "$work/tree"
