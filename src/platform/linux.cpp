@@ -150,7 +150,8 @@ bool closes_each_listed_descriptor_from_2() noexcept {
 
 // Where /proc cannot be listed either (a container without it), every
 // number below the soft limit on descriptors is closed. At a limit of
-// 1,048,576 that is about a tenth of a second of calls, paid only there. A
+// 1,048,576 that is a fifth of a second of calls (0.21 s measured on
+// x86-64, with no filter in the way), paid only there. A
 // parent may have lowered the limit after opening a descriptor above it,
 // which stays open: so this is never taken as proof that only the standard
 // streams are left, and the run takes the filter, which checks them.
