@@ -639,7 +639,8 @@ class Confinement(ConfinedRuns, unittest.TestCase):
         # Closed by number up to the limit, 1000 the last below it.
         ("no close_range and no /proc", ("close_range:ENOSYS", "--without-proc", "--nofile=1001"),
          None, (2, 5, 1000)),
-        # A dynamic program's loader could not open its C library.
+        # A program started by a loader (its own, or the one a runner names)
+        # could not be opened by it.
         ("no close_range, every descriptor the limit allows open",
          ("close_range:ENOSYS", "--nofile=8"), "static", (2, 3, 4, 5, 6, 7)),
         ("a thread of a preloaded library's, asleep", (), "dynamic",
@@ -649,7 +650,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
         for what, policy, build, inherited in self.SURROUNDINGS:
-            if build == ("dynamic" if STATIC else "static"):
+            if build == ("dynamic" if STATIC else "static") or (build == "static" and WRAPPER):
                 continue
             with self.subTest(surroundings=what), contextlib.ExitStack() as stack:
                 if "--without-proc" in policy and not gives_a_mount_namespace():
