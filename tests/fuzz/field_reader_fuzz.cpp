@@ -1,6 +1,6 @@
 // Arbitrary bytes, in chunks of a size the fuzzer picks, through the input
 // channel into the field reader and the date rule. Checks that the reader
-// agrees with glibc's strtoll(..., 0) range-checked to 32 bits, leaves a suffix
+// agrees with C17's strtoll(..., 0) range-checked to 32 bits, leaves a suffix
 // of the text unread, and consumes nothing once it has failed.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -50,7 +50,14 @@ Outcome expected(std::string const& text) {
     char const* const digits = next + (*next == '+' || *next == '-');
     char* end = nullptr;
     errno = 0;
-    long long const value = std::strtoll(next, &end, 0);
+    long long value = std::strtoll(next, &end, 0);
+    // glibc 2.38 on, under C23's rules, reads a "0b" prefix too; the field
+    // syntax is C17's, in which "0b1" is the number 0 followed by "b1".
+    if (digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
+      value = 0;
+      end = const_cast<char*>(digits + 1);
+      errno = 0;
+    }
     bool const bare_hex_prefix =
         end == digits + 1 && *digits == '0' && (*end == 'x' || *end == 'X');
     if (end == next || bare_hex_prefix) {
