@@ -154,22 +154,26 @@ def state(pid):
         return stat.read().rpartition(")")[2].split()[0]
 
 
-def assert_sleeps(test, pid, wait=0.5):
-    """Once the process has settled into a wait (asleep, and making no calls,
-    over two looks; an emulator or valgrind may take a while to get there),
-    it makes no further call for a good stretch. One that spun would make
-    thousands, however busy the machine it runs on; it never sleeps, and so
-    never passes the first part."""
+def settle(test, pid):
+    """Waits until the process has settled into a wait: asleep, and making no
+    calls, over two looks (an emulator or valgrind may take a while to get
+    there)."""
     end = time.monotonic() + DEADLINE
     seen = None
     while time.monotonic() < end:
         now = (state(pid), calls(pid))
         if now[0] == "S" and now == seen:
-            break
+            return
         seen = now
         time.sleep(0.1)
-    else:
-        test.fail(f"it never settled into its wait: {seen}")
+    test.fail(f"it never settled into its wait: {seen}")
+
+
+def assert_sleeps(test, pid, wait=0.5):
+    """Once the process has settled into a wait, it makes no further call for
+    a good stretch. One that spun would make thousands, however busy the
+    machine it runs on; it never sleeps, and so never settles."""
+    settle(test, pid)
     before = calls(pid)
     time.sleep(wait)
     test.assertLessEqual(calls(pid) - before, 10, "it spun while it waited")

@@ -16,7 +16,7 @@ import unittest
 from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
                      REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI,
                      WINDOWS, WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until,
-                     run, start_piped, still_running)
+                     run, settle, start_piped, still_running)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -122,18 +122,27 @@ class InputFaults(unittest.TestCase):
         # A terminal whose other side has closed fails a read (EIO), and a
         # poll reports it as an error: either is no end of input. A line
         # typed before stays read.
+        # The terminal hangs up only once the run has taken the line and gone
+        # back to its wait: a read made after the hang-up has ended would see
+        # the end of the input instead (the kernel's hung-up terminal), as a
+        # slow emulator's could.
         for mode, flags in INPUT_MODES.items():
             with self.subTest(mode=mode):
                 controller, terminal = os.openpty()
                 os.set_blocking(terminal, not flags)
                 process = subprocess.Popen(COMMAND, stdin=terminal, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, start_new_session=True, env={})
-                os.close(terminal)
                 try:
                     self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
                     os.write(controller, b"29 2\n")
+                    deadline = time.monotonic() + DEADLINE
+                    while (struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0]
+                           and time.monotonic() < deadline):
+                        time.sleep(0.01)
+                    settle(self, process.pid)
                     self.assertTrue(still_running(process))
                 finally:
+                    os.close(terminal)
                     os.close(controller)
                 out, errors = process.communicate(timeout=DEADLINE)
                 self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
