@@ -11,13 +11,17 @@
 find_program(tar_program tar REQUIRED)
 find_program(gzip_program gzip REQUIRED)
 
+# Runs a command in the package's folder; `lines` is what it printed, a
+# list item a line.
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${folder} RESULT_VARIABLE status
                   OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${package}: ${ARGN} failed: ${errors}")
   endif()
-  set(output "${output}" PARENT_SCOPE)
+  string(REGEX REPLACE "\n$" "" output "${output}")
+  string(REPLACE "\n" ";" output "${output}")
+  set(lines "${output}" PARENT_SCOPE)
 endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -28,17 +32,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE_RECURSE ${folder})
   file(MAKE_DIRECTORY ${folder}/control)
   run(${CPACK_VENDREL_AR} t ${package})
-  string(REGEX REPLACE "\n$" "" members "${output}")
-  string(REPLACE "\n" ";" members "${members}")
+  set(members ${lines})
   run(${CPACK_VENDREL_AR} x ${package})
 
   # Installed-Size from the data's listing: type, mode, owner, size, ...
   list(FILTER members INCLUDE REGEX "^data\\.tar")
   run(${tar_program} -tvf ${members})
-  string(REGEX REPLACE "\n$" "" entries "${output}")
-  string(REPLACE "\n" ";" entries "${entries}")
   set(size 0)
-  foreach(entry IN LISTS entries)
+  foreach(entry IN LISTS lines)
     if(entry MATCHES "^([dl-])[^ ]+ +[^ ]+ +([0-9]+) ")
       if(CMAKE_MATCH_1 STREQUAL "d")
         math(EXPR size "${size} + 1")
@@ -50,8 +51,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 
   # The control archive again, its entries in their order, times and modes.
   run(${tar_program} -tf control.tar.gz)
-  string(REGEX REPLACE "\n$" "" control_entries "${output}")
-  string(REPLACE "\n" ";" control_entries "${control_entries}")
+  set(control_entries ${lines})
   run(${tar_program} -xpf ${folder}/control.tar.gz -C control)
   file(READ ${folder}/control/control fields)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" fields "${fields}")

@@ -9,8 +9,9 @@
 // call, with that first argument if one is given, fails with that error;
 // `poll` names poll and ppoll both. Every other call goes through. Given
 // any refusal, the parent sets no_new_privs, as it must to install its
-// filter; then it runs PROGRAM, which inherits the filter. With --nofile=N the soft limit on
-// descriptors is N; with --without-proc PROGRAM sees no /proc, as in a
+// filter; then it runs PROGRAM, which inherits the filter. With --nofile=N
+// the soft limit on descriptors is N; with --without-proc PROGRAM sees no
+// /proc, as in a
 // container that mounts none (through a user namespace where the parent is
 // not root; status 77 where the kernel refuses one).
 #include <fcntl.h>
@@ -30,6 +31,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// Where the low half of a call's first argument is, as the program's own
+// filter reads it.
+#include "platform/linux_filter.hpp"
 
 namespace {
 
@@ -59,13 +64,6 @@ constexpr Error kErrors[] = {
     {"EINVAL", EINVAL},
     {"EACCES", EACCES},
 };
-
-// The low half of the first argument, wherever the byte order puts it.
-constexpr std::uint32_t kFirstArgument = offsetof(seccomp_data, args)
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-                                         + 4
-#endif
-    ;
 
 using Program = std::array<sock_filter, 64>;
 
@@ -108,7 +106,8 @@ bool adds_refusal(Program& program, std::size_t& size, char const* words) {
     if (equals != nullptr && equals < colon) {
       auto const first = static_cast<std::uint32_t>(std::strtoul(equals + 1, nullptr, 0));
       add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, 3));
-      add(program, size, BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFirstArgument));
+      add(program, size,
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, vendrel::platform::linux_filter::kDescriptorOffset));
       add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, first, 0, 1));
     } else {
       add(program, size, BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.number, 0, 1));

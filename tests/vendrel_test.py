@@ -3,6 +3,7 @@ and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 
 import contextlib
 import fcntl
+import functools
 import os
 import resource
 import signal
@@ -750,6 +751,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
         self.assertEqual(self.ending(pid), 0)
 
 
+@functools.cache
 def gives_a_mount_namespace():
     """Whether the refusing parent can give a run a mount namespace of its
     own here (as an ordinary user, through a user namespace)."""
