@@ -83,6 +83,3 @@ set(musl_link_options
 # the static half directly, as the other targets' drivers tell it.
 add_compile_options(-fPIE)
 add_link_options(${musl_link_options} -static-pie -Wl,-Bstatic,--no-dynamic-linker,-z,text)
-
-# What the packaging step takes the notice of: the C library archive linked.
-set(VENDREL_C_LIBRARY_ARCHIVE ${musl_lib}/libc.a)

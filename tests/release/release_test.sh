@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes the release of the checked-out commit twice, in two clones in
+# Makes the release of the checked-out commit three times: in two clones in
 # different folders, the first signed, the second on a tmpfs under another
-# umask, time zone, locale and host name, and checks that the two give the same SHA256SUMS, that the sums
-# hold, that dist/ holds exactly the artefacts, that each program gives the
-# right verdicts on its own system or emulator, that each archive carries the
-# notices of what its program links, and that the source tarball,
-# unpacked outside git, passes its own tests.
+# umask, time zone, locale and host name, and the third from the first's
+# source tarball, unpacked outside git. Checks that the three give the same
+# SHA256SUMS, that the sums and signatures hold, that dist/ holds exactly the
+# artefacts, that each program gives the right verdicts on its own system or
+# emulator, that each archive carries the notices of what its program links
+# and the SPDX document lists it, and that the source tarball passes its own
+# tests.
 set -euo pipefail
 source=$1
 version=$2
@@ -57,6 +59,22 @@ fi
 dist=$work/first/dist
 cmp "$dist/SHA256SUMS" "$second_dist/SHA256SUMS" ||
   { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$second_dist/SHA256SUMS"; exit 1; }
+
+# The third from the source tarball, where no git is: the same bytes again.
+mkdir "$work/tarball"
+tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/tarball"
+from_tarball=$work/tarball/vendrel-$version
+(cd "$from_tarball" && packaging/release)
+cmp "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS" ||
+  { echo "the release from the source tarball differs:"
+    diff "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS"; exit 1; }
+# A tarball whose files were changed is no source of a release.
+printf '\n' >>"$from_tarball/README.md"
+if (cd "$from_tarball" && packaging/release) 2>"$work/changed.log"; then
+  echo "a release was made from a changed source tarball"; exit 1
+fi
+grep -q "README.md: FAILED" "$work/changed.log" ||
+  { echo "the refusal names no changed file:"; cat "$work/changed.log"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 for signed in SHA256SUMS "vendrel-$version.tar.gz"; do
   gpg --batch --quiet --verify "$dist/$signed.asc" "$dist/$signed" 2>/dev/null ||
@@ -82,10 +100,15 @@ package_names() {
 }
 
 expected=(SHA256SUMS SHA256SUMS.asc "vendrel-$version.tar.gz" "vendrel-$version.tar.gz.asc"
-          "vendrel-$version-wasm32-wasi.tar.gz"
+          "vendrel-$version.spdx.json" "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip")
+# A static program only where the build links musl, whose name it bears.
+musl_arches=()
 for arch in "${linux_arches[@]}"; do
-  expected+=("vendrel-$version-$arch-linux.tar.gz")
+  if [[ $(<"$work/first/build-release/release-$arch-linux/c-library") == musl ]]; then
+    musl_arches+=("$arch")
+    expected+=("vendrel-$version-$arch-linux-musl.tar.gz")
+  fi
 done
 for arch in "${package_arches[@]}"; do
   read -r debian rpm < <(package_names "release-$arch-linux-packages")
@@ -107,9 +130,9 @@ judges() {
   fi
 }
 
-# An archive carries the notice of what its program links, as the package
-# that installed it here has it: the copyright file, each licence it points
-# to, and for glibc where its source is.
+# An archive carries the notices of what its program links, as the package
+# that installed it here has it, and no more: the copyright file and the
+# licence texts named, beside the project's own documents.
 carries() {
   local folder=$1 package=$2 licence
   shift 2
@@ -119,11 +142,15 @@ carries() {
     cmp -s "/usr/share/common-licenses/$licence" "$folder/$licence" ||
       { echo "${folder##*/} lacks the licence $licence"; fail=1; }
   done
+  local extra
+  extra=$(cd "$folder" && ls | grep -vxF -e "COPYRIGHT.$package" "${@/#/-e}" -e LICENSE -e README.md \
+            -e CHANGELOG.md -e vendrel.exe -e vendrel.wasm -e wasi-run.mjs || true)
+  [[ -z $extra ]] || { echo "${folder##*/} carries notices of what it does not link:" $extra; fail=1; }
 }
 
 mkdir "$work/unpacked"
-for arch in "${linux_arches[@]}"; do
-  folder=vendrel-$version-$arch-linux
+for arch in "${musl_arches[@]}"; do
+  folder=vendrel-$version-$arch-linux-musl
   tar -xzf "$dist/$folder.tar.gz" -C "$work/unpacked"
   # Laid out as a prefix, which one tar command installs into.
   mkdir "$work/prefix-$arch"
@@ -132,27 +159,18 @@ for arch in "${linux_arches[@]}"; do
     [[ -f $work/prefix-$arch/$file ]] || { echo "$folder does not install $file"; fail=1; }
   done
   program=$work/unpacked/$folder/bin/vendrel
-  notes=$work/unpacked/$folder/share/doc/vendrel
   if readelf -l "$program" | grep -q INTERP; then
     echo "$folder/vendrel is not static"
     fail=1
   fi
   # glibc's start files mark a program with their ABI note; musl's do not.
   if readelf -n "$program" | grep -q NT_GNU_ABI_TAG; then
-    glibc_package=$(cd "$notes" && ls COPYRIGHT.libc6-dev* 2>/dev/null || true)
-    glibc_package=${glibc_package#COPYRIGHT.}
-    if [[ -z $glibc_package ]] || ! grep -q 'GNU C Library' "$notes/COPYRIGHT.$glibc_package" ||
-       ! grep -q "snapshot.debian.org/package/.*/" "$notes/SOURCE.$glibc_package"; then
-      echo "$folder links glibc and lacks its notice or where its source is"
-      fail=1
-    else
-      carries "$notes" "$glibc_package" LGPL-2.1
-    fi
-  else
-    carries "$notes" musl-dev
-    size=$(stat -c %s "$program")
-    ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
+    echo "$folder/vendrel links glibc"
+    fail=1
   fi
+  carries "$work/unpacked/$folder/share/doc/vendrel" musl-dev
+  size=$(stat -c %s "$program")
+  ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
   # Under what runs the build's programs here, as its toolchain file says.
   IFS='|' read -ra runner <"$work/first/build-release/release-$arch-linux/runner"
   judges "${runner[@]}" "$program"
@@ -162,6 +180,7 @@ python3 -m zipfile -e "$dist/vendrel-$version-x86_64-windows.zip" "$work/unpacke
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 "$wine" wineboot.exe -i >/dev/null 2>&1 </dev/null
 judges "$wine" "$work/unpacked/vendrel-$version-x86_64-windows/vendrel.exe"
+# MinGW-w64's runtime, under the ZPL, and GCC's, which asks for no notice.
 carries "$work/unpacked/vendrel-$version-x86_64-windows" mingw-w64-x86-64-dev
 
 # The module runs with the runner it comes with, from its own folder, as the
@@ -170,7 +189,7 @@ tar -xzf "$dist/vendrel-$version-wasm32-wasi.tar.gz" -C "$work/unpacked"
 pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
 judges node wasi-run.mjs vendrel.wasm
 popd >/dev/null
-carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc Apache-2.0
+carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc Apache-2.0 CC0-1.0
 
 for arch in "${package_arches[@]}"; do
   read -r debian rpm < <(package_names "release-$arch-linux-packages")
@@ -179,6 +198,10 @@ for arch in "${package_arches[@]}"; do
   [[ $(rpm -qp --queryformat '%{ARCH}' "$dist/vendrel-$version-1.$rpm.rpm" 2>/dev/null) == "$rpm" ]] ||
     { echo "vendrel-$version-1.$rpm.rpm is not for $rpm"; fail=1; }
 done
+
+# The SPDX document names every archive but the source by its sums, the
+# program in it, and the C library linked into that program.
+python3 "$source/tests/release/check_spdx.py" "$dist" "vendrel-$version.spdx.json" || fail=1
 
 # The source builds and passes its tests with no git around it.
 tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/unpacked"

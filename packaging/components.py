@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""What the linker put into a program, read from its map, for the release.
+
+    components.py notices MAP FOLDER
+        copies into FOLDER the notices that what the map shows linked asks
+        for, and prints the files it wrote, a line each;
+    components.py spdx VERSION LIST OUTPUT
+        writes the release's SPDX 2.3 document: LIST has a line per archive,
+        ARCHIVE<TAB>PROGRAM'S PATH IN IT<TAB>PROGRAM<TAB>MAP.
+
+A component is a Debian package that some object or archive member of the
+link came from, with the licence of the code taken from it. Which licence
+that is comes from the table below, by package, never from words in the
+package's copyright file, which speaks of every file of its source: a
+package the table does not know stops the release, since nobody has yet
+decided what linking it asks for.
+"""
+
+import datetime
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+from dataclasses import dataclass
+from functools import cache
+
+
+@dataclass(frozen=True)
+class Licence:
+    project: str  # the upstream project the package's code comes from
+    source: str  # the Debian source package of that project (Built-Using)
+    spdx: str  # the licence of the code that is linked
+    notice: bool  # a binary must carry the copyright notice
+    texts: tuple  # licence texts to ship from /usr/share/common-licenses
+    needs_source: bool  # a static binary must carry the library's source
+
+
+# Binary package (a pattern), and what linking from it means.
+LICENCES = (
+    (r"musl-dev", Licence("musl", "musl", "MIT", True, (), False)),
+    (r"libc6-dev(-.*-cross)?", Licence("glibc", "glibc", "LGPL-2.1-or-later", True, ("LGPL-2.1",), True)),
+    (r"mingw-w64-.*-dev", Licence("mingw-w64", "mingw-w64", "ZPL-2.1", True, (), False)),
+    (r"wasi-libc", Licence("wasi-libc", "wasi-libc", "BSD-2-Clause AND CC0-1.0 AND Apache-2.0", True,
+                           ("CC0-1.0", "Apache-2.0"), False)),
+    # The GCC Runtime Library Exception asks nothing of a program that the
+    # compiler linked its runtime into.
+    (r"lib(gcc|stdc\+\+)-[0-9]+-dev(-.*-cross)?|gcc-mingw-w64-.*",
+     Licence("gcc", r"gcc-[0-9]+", "GPL-3.0-or-later WITH GCC-exception-3.1", False, (), False)),
+    (r"libclang-rt-.*|libc\+\+.*|libunwind-.*",
+     Licence("llvm", r"llvm-toolchain-.*", "Apache-2.0 WITH LLVM-exception", True, ("Apache-2.0",), False)),
+    # The C library the dynamic program loads, as its package names it.
+    (r"libc6", Licence("glibc", "glibc", "LGPL-2.1-or-later", False, (), False)),
+)
+
+# Every archive member, in either linker's map: GNU ld's "libc.a(printf.o)",
+# wasm-ld's "libc.a(printf.o):(printf)".
+MEMBER = re.compile(r"(?<!\S)(/[^\s()]+\.a)\(([^()\s]+)\)")
+# Objects named on the command line: GNU ld's LOAD lines, wasm-ld's "x.o:(f)".
+OBJECT = re.compile(r"^LOAD (/\S+\.o(?:bj)?)$|\s(/\S+\.o(?:bj)?):\(", re.M)
+# Shared objects GNU ld loaded, of which the program needs some.
+SHARED = re.compile(r"^LOAD (/\S+\.so(?:\.[0-9]+)*)$", re.M)
+
+
+def fail(message):
+    sys.exit(f"components: {message}")
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+@cache
+def owner(path):
+    """The Debian package that installed the file, by any of its names."""
+    tried = [path, os.path.realpath(path)]
+    tried += [p[len("/usr"):] for p in tried if p.startswith("/usr/lib/")]
+    for name in tried:
+        found = subprocess.run(["dpkg-query", "--search", name], capture_output=True, text=True)
+        lines = [line for line in found.stdout.splitlines() if not line.startswith("diversion ")]
+        if found.returncode == 0 and lines:
+            return lines[0].rsplit(": ", 1)[0].split(", ")[0]
+    fail(f"no Debian package holds {path}, which the program links")
+
+
+@dataclass(frozen=True)
+class Component:
+    package: str  # as dpkg names it, with its architecture
+    version: str
+    source: str
+    source_version: str
+    licence: Licence
+
+    @property
+    def name(self):
+        return self.package.split(":")[0]
+
+
+@cache
+def component(package):
+    fields = run("dpkg-query", "--show", "--showformat=${Package}\t${Version}\t${source:Package}\t"
+                 "${source:Version}\t${Built-Using}", package).split("\t")
+    name, version, source, source_version, built_using = fields
+    licence = next((l for pattern, l in LICENCES if re.fullmatch(pattern, name)), None)
+    if licence is None:
+        fail(f"the program links code of {package}, whose licence this table does not know yet")
+    # A cross toolchain's package is built from the project's source, which
+    # Built-Using names with its exact version.
+    for used, used_version in re.findall(r"([^\s,(]+) \(= ([^)]+)\)", built_using):
+        if re.fullmatch(licence.source, used):
+            source, source_version = used, used_version
+    return Component(package, version, source, source_version, licence)
+
+
+def linked(map_path):
+    """Each component the map shows linked, with the files taken from it:
+    ({component: [file or archive(member), ...]}, {shared object's name: component})."""
+    with open(map_path, encoding="utf-8", errors="replace") as map_file:
+        text = map_file.read()
+    taken = {}
+    for archive, member in MEMBER.findall(text):
+        taken.setdefault(os.path.normpath(archive), set()).add(member)
+    for found in OBJECT.findall(text):
+        taken.setdefault(os.path.normpath(found[0] or found[1]), set())
+    statically = {}
+    for path, members in sorted(taken.items()):
+        entries = [f"{os.path.basename(path)}({m})" for m in sorted(members)] or [os.path.basename(path)]
+        statically.setdefault(component(owner(path)), []).extend(entries)
+    dynamically = {os.path.basename(path): component(owner(os.path.normpath(path)))
+                   for path in SHARED.findall(text) if re.search(r"\.so\.[0-9]", path)}
+    return statically, dynamically
+
+
+def needed(program):
+    """The shared objects a program asks its loader for."""
+    try:
+        dynamic = run("readelf", "--dynamic", "--wide", program)
+    except (subprocess.CalledProcessError, FileNotFoundError):
+        return set()
+    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic))
+
+
+def notices(map_path, folder):
+    statically, _ = linked(map_path)
+    os.makedirs(folder, exist_ok=True)
+    written = set()
+    for part in sorted(statically, key=lambda c: c.name):
+        licence = part.licence
+        if licence.needs_source:
+            fail(f"the program links {part.name} statically, under {licence.spdx}, and the release "
+                 f"carries no source of {part.source} {part.source_version}")
+        if not licence.notice:
+            continue
+        copied = os.path.join(folder, f"COPYRIGHT.{part.name}")
+        with open(f"/usr/share/doc/{part.name}/copyright", "rb") as notice, open(copied, "wb") as out:
+            out.write(notice.read())
+        written.add(copied)
+        for text in licence.texts:
+            copied = os.path.join(folder, text)
+            with open(f"/usr/share/common-licenses/{text}", "rb") as licence_text, \
+                    open(copied, "wb") as out:
+                out.write(licence_text.read())
+            written.add(copied)
+    for path in sorted(written):
+        print(path)
+
+
+def digest(path, kind):
+    with open(path, "rb") as data:
+        return hashlib.new(kind, data.read()).hexdigest()
+
+
+def identifier(*words):
+    return "SPDXRef-" + re.sub(r"[^A-Za-z0-9.-]+", "-", "-".join(words))
+
+
+def spdx(version, list_path, output):
+    with open(list_path, encoding="utf-8") as listing:
+        rows = [line.rstrip("\n").split("\t") for line in listing if line.strip()]
+    epoch = int(os.environ["SOURCE_DATE_EPOCH"])
+    created = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    archives, files, relationships, components = [], [], [], {}
+    for archive, inside, program, map_path in rows:
+        name = os.path.basename(archive)
+        archive_id, program_id = identifier("Archive", name), identifier("Program", name)
+        archives.append({
+            "SPDXID": archive_id, "name": name, "versionInfo": version, "packageFileName": name,
+            "supplier": "Organization: the vendrel developers", "downloadLocation": "NOASSERTION",
+            "filesAnalyzed": False, "checksums": [{"algorithm": "SHA256", "checksumValue": digest(archive, "sha256")}],
+            "licenseConcluded": "NOASSERTION", "licenseDeclared": "MIT", "copyrightText": "NOASSERTION",
+            "primaryPackagePurpose": "APPLICATION"})
+        files.append({
+            "SPDXID": program_id, "fileName": "./" + inside, "fileTypes": ["BINARY"],
+            "checksums": [{"algorithm": kind.upper(), "checksumValue": digest(program, kind)}
+                          for kind in ("sha1", "sha256")],
+            "licenseConcluded": "NOASSERTION", "licenseInfoInFiles": ["MIT"], "copyrightText": "NOASSERTION"})
+        relationships.append({"spdxElementId": archive_id, "relationshipType": "CONTAINS",
+                              "relatedSpdxElement": program_id})
+        statically, dynamically = linked(map_path)
+        # Only what the program's loader is asked for: --as-needed drops the rest.
+        loaded = [(part, [soname], "DYNAMIC_LINK") for soname, part in sorted(dynamically.items())
+                  if soname in needed(program)]
+        for part, entries, kind in [(p, e, "STATIC_LINK") for p, e in statically.items()] + loaded:
+            components[part] = identifier("Component", part.name, part.version)
+            relationships.append({"spdxElementId": program_id, "relationshipType": kind,
+                                  "relatedSpdxElement": components[part],
+                                  "comment": ("linked: " if kind == "STATIC_LINK" else "loads: ") + ", ".join(entries)})
+    packages = archives + [{
+        "SPDXID": spdx_id, "name": part.licence.project, "versionInfo": part.source_version,
+        "supplier": "Organization: Debian", "downloadLocation":
+            f"https://snapshot.debian.org/package/{part.source}/{part.source_version}/",
+        "sourceInfo": f"built from the Debian source package {part.source} {part.source_version}; "
+                      f"linked from the Debian package {part.package} {part.version}",
+        "filesAnalyzed": False, "licenseConcluded": part.licence.spdx, "licenseDeclared": part.licence.spdx,
+        "copyrightText": "NOASSERTION", "primaryPackagePurpose": "LIBRARY",
+        "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                          "referenceLocator": f"pkg:deb/debian/{part.name}@{part.version}"
+                                              f"?arch={part.package.partition(':')[2] or 'all'}"}]}
+        for part, spdx_id in sorted(components.items(), key=lambda item: item[1])]
+    # The release's own sums name it, so that two releases of one commit share it.
+    namespace = hashlib.sha256("".join(a["checksums"][0]["checksumValue"] for a in archives).encode()).hexdigest()
+    document = {
+        "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
+        "name": f"vendrel-{version}",
+        "documentNamespace": f"https://vendrel.example.org/spdx/vendrel-{version}-{namespace}",
+        "creationInfo": {"created": created, "creators": ["Organization: the vendrel developers",
+                                                          "Tool: vendrel packaging/components.py"]},
+        "documentDescribes": [a["SPDXID"] for a in archives],
+        "packages": packages, "files": files, "relationships": relationships}
+    with open(output, "w", encoding="utf-8") as out:
+        json.dump(document, out, indent=2)
+        out.write("\n")
+
+
+def main(arguments):
+    if arguments[:1] == ["notices"] and len(arguments) == 3:
+        notices(*arguments[1:])
+    elif arguments[:1] == ["spdx"] and len(arguments) == 4:
+        spdx(*arguments[1:])
+    else:
+        fail(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
