@@ -51,7 +51,7 @@ LICENCES = (
     (r"libclang-rt-.*|libc\+\+.*|libunwind-.*",
      Licence("llvm", r"llvm-toolchain-.*", "Apache-2.0 WITH LLVM-exception", True, ("Apache-2.0",), False)),
     # The C library the dynamic program loads, as its package names it.
-    (r"libc6", Licence("glibc", "glibc", "LGPL-2.1-or-later", False, (), False)),
+    (r"libc6(-.*-cross)?", Licence("glibc", "glibc", "LGPL-2.1-or-later", False, (), False)),
 )
 
 # Every archive member, in either linker's map: GNU ld's "libc.a(printf.o)",
