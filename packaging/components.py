@@ -202,7 +202,7 @@ def spdx(version, list_path, output):
         loaded = [(part, [soname], "DYNAMIC_LINK") for soname, part in sorted(dynamically.items())
                   if soname in needed(program)]
         for part, entries, kind in [(p, e, "STATIC_LINK") for p, e in statically.items()] + loaded:
-            components[part] = identifier("Component", part.name, part.version)
+            components[part] = identifier("Component", part.package, part.version)
             relationships.append({"spdxElementId": program_id, "relationshipType": kind,
                                   "relatedSpdxElement": components[part],
                                   "comment": ("linked: " if kind == "STATIC_LINK" else "loads: ") + ", ".join(entries)})
