@@ -21,6 +21,7 @@ import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -152,16 +153,10 @@ def notices(map_path, folder):
                  f"carries no source of {part.source} {part.source_version}")
         if not licence.notice:
             continue
-        copied = os.path.join(folder, f"COPYRIGHT.{part.name}")
-        with open(f"/usr/share/doc/{part.name}/copyright", "rb") as notice, open(copied, "wb") as out:
-            out.write(notice.read())
-        written.add(copied)
+        written.add(shutil.copyfile(f"/usr/share/doc/{part.name}/copyright",
+                                    os.path.join(folder, f"COPYRIGHT.{part.name}")))
         for text in licence.texts:
-            copied = os.path.join(folder, text)
-            with open(f"/usr/share/common-licenses/{text}", "rb") as licence_text, \
-                    open(copied, "wb") as out:
-                out.write(licence_text.read())
-            written.add(copied)
+            written.add(shutil.copyfile(f"/usr/share/common-licenses/{text}", os.path.join(folder, text)))
     for path in sorted(written):
         print(path)
 
@@ -199,8 +194,9 @@ def spdx(version, list_path, output):
                               "relatedSpdxElement": program_id})
         statically, dynamically = linked(map_path)
         # Only what the program's loader is asked for: --as-needed drops the rest.
+        asked = needed(program)
         loaded = [(part, [soname], "DYNAMIC_LINK") for soname, part in sorted(dynamically.items())
-                  if soname in needed(program)]
+                  if soname in asked]
         for part, entries, kind in [(p, e, "STATIC_LINK") for p, e in statically.items()] + loaded:
             components[part] = identifier("Component", part.package, part.version)
             relationships.append({"spdxElementId": program_id, "relationshipType": kind,

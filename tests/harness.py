@@ -154,6 +154,17 @@ def state(pid):
         return stat.read().rpartition(")")[2].split()[0]
 
 
+def wait_until(condition, deadline=DEADLINE):
+    """Asks `condition` every hundredth of a second until it holds or the
+    deadline has passed; gives whether it held."""
+    end = time.monotonic() + deadline
+    while not condition():
+        if time.monotonic() >= end:
+            return False
+        time.sleep(0.01)
+    return True
+
+
 def settle(test, pid):
     """Waits until the process has settled into a wait: asleep, and making no
     calls, over two looks (an emulator or valgrind may take a while to get

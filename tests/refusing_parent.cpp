@@ -11,9 +11,8 @@
 // any refusal, the parent sets no_new_privs, as it must to install its
 // filter; then it runs PROGRAM, which inherits the filter. With --nofile=N
 // the soft limit on descriptors is N; with --without-proc PROGRAM sees no
-// /proc, as in a
-// container that mounts none (through a user namespace where the parent is
-// not root; status 77 where the kernel refuses one).
+// /proc, as in a container that mounts none (through a user namespace where
+// the parent is not root; status 77 where the kernel refuses one).
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>

@@ -17,7 +17,7 @@ import unittest
 from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
                      REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI,
                      WINDOWS, WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until,
-                     run, settle, start_piped, still_running)
+                     run, settle, start_piped, still_running, wait_until)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -136,10 +136,8 @@ class InputFaults(unittest.TestCase):
                 try:
                     self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
                     os.write(controller, b"29 2\n")
-                    deadline = time.monotonic() + DEADLINE
-                    while (struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0]
-                           and time.monotonic() < deadline):
-                        time.sleep(0.01)
+                    wait_until(lambda: not struct.unpack(
+                        "i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0])
                     settle(self, process.pid)
                     self.assertTrue(still_running(process))
                 finally:
@@ -445,10 +443,7 @@ class ConfinedRuns:
     def filters_once_confined(self, pid, filters):
         """Waits until the run holds `filters` seccomp filters (its parent's
         and its own), and gives its status fields by then."""
-        deadline = time.monotonic() + DEADLINE
-        while (self.status_of(pid).get("Seccomp_filters") != str(filters) and
-               time.monotonic() < deadline):
-            time.sleep(0.01)
+        wait_until(lambda: self.status_of(pid).get("Seccomp_filters") == str(filters))
         return self.status_of(pid)
 
     def assert_every_thread_filtered(self, pid):
@@ -545,9 +540,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
 
     def seccomp_once_confined(self, pid):
         """The Seccomp field of a run, once the run has confined itself."""
-        deadline = time.monotonic() + DEADLINE
-        while self.status_of(pid)["Seccomp"] == "0" and time.monotonic() < deadline:
-            time.sleep(0.01)
+        wait_until(lambda: self.status_of(pid)["Seccomp"] != "0")
         return self.status_of(pid)["Seccomp"]
 
     def test_a_closed_stream_leaves_the_mode_to_the_other(self):
