@@ -86,7 +86,7 @@ def build(work):
 
 def valgrind(tool_args, program, input_path):
     with open(input_path, "rb") as given:
-        result = subprocess.run(["valgrind", *tool_args, program], stdin=given,
+        result = subprocess.run(["valgrind", "--vgdb=no", *tool_args, program], stdin=given,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=ENV,
                                 check=True)
     return result.stderr.decode()

@@ -1,5 +1,17 @@
 # Read by cpack as it makes each package (CPACK_PROJECT_CONFIG_FILE).
 #
+# What each package installs: the program and its manual page, and beside
+# them Debian's copyright and changelog in the .deb, the project's documents
+# and its licence in the .rpm.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_VENDREL_BUILD};vendrel;program;/"
+                                   "${CPACK_VENDREL_BUILD};vendrel;debian;/")
+else()
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_VENDREL_BUILD};vendrel;program;/"
+                                   "${CPACK_VENDREL_BUILD};vendrel;documents;/"
+                                   "${CPACK_VENDREL_BUILD};vendrel;rpm;/")
+endif()
+#
 # A Debian package for an architecture other than the host's, which
 # dpkg-shlibdeps cannot read the C library of, or made where dpkg-shlibdeps
 # is missing, depends on libc6 from the newest GLIBC_ symbol version the

@@ -26,6 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # or where it is missing, the C library's version comes from the binary
 # itself, when it is packaged (see cpack-options.cmake).
 set(CPACK_VENDREL_BINARY ${PROJECT_BINARY_DIR}/vendrel)
+# Each package installs its own components (cpack-options.cmake): the .deb
+# Debian's forms of the copyright and changelog, the .rpm the documents as
+# they are, its licence marked as such.
+set(CPACK_VENDREL_BUILD ${PROJECT_BINARY_DIR})
 set(CPACK_VENDREL_READELF ${CMAKE_READELF})
 if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
@@ -45,11 +49,11 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_URL "https://vendrel.example.org/")
 set(CPACK_RPM_PACKAGE_SUMMARY "Tell whether a day, month and year form a date that exists")
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
-# CHANGELOG.md's entries, newest first, in RPM's form; the copyright file
-# marked as the licence; a group the RPM distributions use.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1 /usr/share/licenses)
+# CHANGELOG.md's entries, newest first, in RPM's form; the licence marked
+# as such; a group the RPM distributions use.
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright")
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 # The build host and time stay out of the package, file times are those of
 # the release's commit (SOURCE_DATE_EPOCH), and rpm's own stripping and

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vendrel {
 
@@ -70,6 +71,15 @@ Lanes lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
   return {(lanes_in<ranges>(bytes).mask | ...)};
 }
 
+// All ones in each lane where every vector of the block at `from` has its
+// byte in the set: the vectors folded at compile time, so that the loop over
+// them is unrolled at any optimisation level, not only where the optimiser
+// chooses to (GCC's -O2 keeps it a loop).
+template <class Set, std::size_t... vector>
+Lanes block_lanes_in(Set set, char const* from, std::index_sequence<vector...> /*all*/) noexcept {
+  return {(lanes_in(set, from + (vector * sizeof(ByteVector))).mask & ...)};
+}
+
 // The first byte at or after `from` that is not in the set. Such a byte must
 // stand somewhere ahead (a sentinel), with kScanBlock readable bytes past it.
 //
@@ -78,13 +88,9 @@ Lanes lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
 // once, and only in the block where the run ends is the byte looked for.
 template <class Set>
 char const* find_first_not_in(Set set, char const* from) noexcept {
-  constexpr std::size_t kVectors = kScanBlock / sizeof(ByteVector);
+  constexpr auto kVectors = std::make_index_sequence<kScanBlock / sizeof(ByteVector)>{};
   for (;; from += kScanBlock) {
-    SignedByteVector all = lanes_in(set, from).mask;
-    for (std::size_t v = 1; v < kVectors; ++v) {
-      all &= lanes_in(set, from + (v * sizeof(ByteVector))).mask;
-    }
-    auto const words = reinterpret_cast<WordVector>(all);
+    auto const words = reinterpret_cast<WordVector>(block_lanes_in(set, from, kVectors).mask);
     if ((words[0] & words[1]) != ~std::uint64_t{0}) {
       break;
     }

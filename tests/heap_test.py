@@ -14,7 +14,7 @@ class HeapUse(unittest.TestCase):
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):
             with self.subTest(given=given):
-                result = subprocess.run([VALGRIND, VENDREL], input=given, capture_output=True,
+                result = subprocess.run([VALGRIND, "--vgdb=no", VENDREL], input=given, capture_output=True,
                                         timeout=60)
                 self.assertIn(b"total heap usage: 0 allocs, 0 frees, 0 bytes allocated",
                               result.stderr)

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and runs the installed program.
+# Installs the build into a temporary prefix, as a distribution's packaging
+# does, and runs the installed program.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/vendrel share/man/man1/vendrel.1.gz share/doc/vendrel/copyright \
-            share/doc/vendrel/changelog.gz; do
-  [[ -f $prefix/$file ]] || { echo "not installed: $file"; exit 1; }
-done
+# Exactly these: Debian's forms of the copyright and changelog are the .deb's
+# alone, the licence the .rpm's, and a distribution's own packaging lists
+# just what it expects.
+installed=$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+expected='bin/vendrel share/doc/vendrel/CHANGELOG.md share/doc/vendrel/README.md '
+expected+='share/man/man1/vendrel.1.gz '
+[[ $installed == "$expected" ]] || { echo "installed: $installed; expected: $expected"; exit 1; }
 output=$(printf '29 2 2000\n' | "$prefix/bin/vendrel")
 expected=' DIGITE DIA MES ANO:  DATA VALIDA: '
 [[ $output == "$expected" ]] || { echo "installed vendrel wrote '$output'"; exit 1; }

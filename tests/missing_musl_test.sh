@@ -26,7 +26,7 @@ fail=0
 check() {
   local name=$1 expected=$2
   shift 2
-  if "$cmake" -S "$source" -B "$work/$name" -DVENDREL_STATIC=ON -DVENDREL_TESTS=OFF "$@" \
+  if "$cmake" -S "$source" -B "$work/$name" -DVENDREL_STATIC=ON -DBUILD_TESTING=OFF "$@" \
        >"$work/$name.log" 2>&1; then
     echo "$name: configured without musl"
     fail=1

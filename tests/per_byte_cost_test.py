@@ -16,9 +16,11 @@ MIB = 1 << 20
 
 # Each input: the bytes before a long run, the byte pattern that repeats in
 # it, the bytes after, and the bar in instructions a byte. Today's builds
-# spend 0.83, 0.67, 0.84 and 0.83; each bar is about a fifth above, room for
-# another compiler's code generation, far below what a byte at a time through
-# the slow path costs (10 to 20 instructions).
+# spend 0.87, 0.71, 0.88 and 0.87, at -O3 and at the distributions' -O2
+# alike (the scan's block is unrolled by the code, not the optimiser); each
+# bar is some 15% above, room for another compiler's code generation, far
+# below what a byte at a time through the slow path costs (10 to 20
+# instructions).
 CASES = [
     ("spaces", b"", b" ", b"31 12 1999\n", 1.0),
     ("leading zeros in a number", b"0", b"0", b"31 12 1999\n", 0.8),
@@ -37,8 +39,8 @@ def instructions(given, counted=()):
             file.write(given)
         with open(path, "rb") as stdin:
             result = subprocess.run(
-                [VALGRIND, "--tool=callgrind", f"--callgrind-out-file={folder}/out", *counted,
-                 VENDREL],
+                [VALGRIND, "--vgdb=no", "--tool=callgrind",
+                 f"--callgrind-out-file={folder}/out", *counted, VENDREL],
                 stdin=stdin, capture_output=True, timeout=DEADLINE * 6, env={})
     collected = re.search(rb"Collected : (\d+)", result.stderr)
     assert collected, result.stderr
@@ -64,8 +66,8 @@ class PerByteCost(unittest.TestCase):
 
     def test_a_typical_date_costs_at_most_its_bar(self):
         # The dialogue itself, from main on, start-up left out: today's
-        # builds spend about 1,620 instructions on it, and the bar is about
-        # a fifth above. A short run of spaces or digits is looked at a byte
+        # builds spend 1,570 to 1,760 instructions on it (-O2, -O3, and the
+        # C++ library's checks on), and the bar is above them all. A short run of spaces or digits is looked at a byte
         # at a time; scanned in blocks as a long one is, it costs some 2,060.
         cost, output = instructions(b"31 12 1999\n", counted=["--toggle-collect=main"])
         self.assertEqual(output, PROMPT + VALID)

@@ -20,6 +20,16 @@ function(find_test_tool variable tool package)
   set_property(GLOBAL PROPERTY VENDREL_TOOL_${variable} "${tool} (${package})")
 endfunction()
 
+# Every test starts from an environment clean of the outer build's: the
+# builds a test makes of its own (a scratch configure, CPack's make, a
+# release) run under no make jobserver whose descriptors they do not hold,
+# and with none of a distribution's flags, which are for the host's compiler
+# and this build alone.
+set(clean_environment "")
+foreach(variable MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+  list(APPEND clean_environment "${variable}=unset:")
+endforeach()
+
 # add_tool_test(NAME name NEEDS tool-variable... COMMAND ... [PROPERTIES ...])
 # registers the test if every tool it needs was found, and otherwise a test
 # whose run says which tools are missing and is counted as skipped, with the
@@ -48,6 +58,7 @@ function(add_tool_test)
     endif()
     add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
   endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${clean_environment}")
   # Counted, not tested for its value: a list that ends in a value such as
   # WINE64-NOTFOUND is false to if(), and its labels would be lost.
   list(LENGTH arg_PROPERTIES given)

@@ -24,6 +24,16 @@ from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, 
 INPUT_MODES = {"strict": 0, "filter": os.O_NONBLOCK}
 
 
+
+def no_library_to_preload(purpose):
+    """Why a test that preloads a library into the run is skipped: a static
+    program loads none, and a dynamic one run by these tests without this
+    build's (an installed vendrel) was given none."""
+    if STATIC:
+        return f"a static program loads no library {purpose}"
+    return (f"no library was given to preload {purpose} (VENDREL_FORBIDDEN_CALL), as when the "
+            "tests run against a program this build did not make")
+
 class ExactBytes(unittest.TestCase):
     CASES = [
         (b"31 12 1999\n", VALID),
@@ -514,7 +524,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                 status, out, _ = self.whole_run(mode, {"LD_DEBUG": "all"})
                 self.assertEqual((status, out), (0, PROMPT + VALID))
 
-    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to make the call from"))
     def test_a_forbidden_call_kills_the_run(self):
         # Strict mode kills with SIGKILL, the filter with SIGSYS; the call is
         # made at the first read, after the prompt has been passed on.
@@ -523,7 +533,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                 env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "open"}
                 self.assertEqual(self.whole_run(mode, env), (-killer, PROMPT, b""))
 
-    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to write from")
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to write from"))
     def test_nothing_written_to_another_descriptor_arrives(self):
         # In strict mode the descriptor is closed, so the write fails and the
         # run goes on; the filter refuses it and kills the run.
@@ -570,7 +580,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                         os.write(writer, b"29 2 2000\n")
                     self.assertEqual(self.ending(pid), 1)
 
-    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to make the call from"))
     def test_a_stream_open_both_ways_is_used_one_way_only(self):
         # A standard output opened read-write (1<>file) is not read back, nor
         # a standard input opened so (0<>file) written: the filter takes the
@@ -585,7 +595,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                     self.assertEqual((status, errors), (-signal.SIGSYS, b""))
                     self.assertEqual(contents(), held if target == "stdin" else PROMPT)
 
-    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to start a thread from")
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to start a thread from"))
     def test_a_thread_a_parents_library_started_ends_with_the_run(self):
         # The thread sleeps for a minute, far past the test's deadline.
         for mode in self.MODES:
@@ -710,7 +720,7 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                     self.assertEqual(read_until(reader, INVALID)[filled:], PROMPT + INVALID)
                     self.assertEqual(self.ending(pid), 1)
 
-    @unittest.skipUnless(FORBIDDEN_CALL, "a static program loads no library to make the call from")
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to make the call from"))
     def test_the_stream_given_a_pipes_other_end_is_never_used_that_way(self):
         # Output the reading end of a pipe that holds bytes, input the
         # writing end of one: neither suits strict mode, which checks no
