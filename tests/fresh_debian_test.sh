@@ -8,7 +8,9 @@
 # clones the commit checked out here and runs the README's build-and-run
 # command and its test command, each read from the README, each required to
 # pass with nothing skipped. Given workflows, the README's further lines for
-# this release are installed too and the user runs each workflow after.
+# this release are installed too and the user runs each workflow after. Last,
+# the user builds the clone's source tarball as Debian builds a package
+# (tests/distribution/debian_build.sh), with what its Build-Depends name.
 #
 # Needs root, debootstrap and unshare (util-linux), and the Debian mirror;
 # without them it reports itself skipped (status 77), or fails where every
@@ -93,6 +95,9 @@ git clone --quiet --bare "$source" "$root/srv/vendrel.git"
     done
     echo 'su --login newcomer --command "bash /srv/as-newcomer.sh /srv/workflows.sh"'
   fi
+  apt_line "apt-get install build-essential lintian && apt-get build-dep /srv/distribution"
+  echo 'su --login newcomer --command "bash /srv/as-newcomer.sh /srv/distribution.sh"'
+
 } >"$root/srv/as-root.sh"
 # The user's part: a clone, then each command, which must pass with no test
 # left out; the build-and-run command must answer a date given on its input.
@@ -125,6 +130,14 @@ exit $fail
 EOF
 checks "$build_and_run" "$test_command" >"$root/srv/set-up.sh"
 checks "${workflows[@]/#/cmake --workflow --preset }" >"$root/srv/workflows.sh"
+mkdir "$root/srv/distribution"
+cp -r "$source/tests/distribution/debian" "$root/srv/distribution/"
+cat >"$root/srv/distribution.sh" <<'EOF'
+echo "+ tests/distribution/debian_build.sh"
+version=$(<build/version)
+packaging/source-tarball "$version" "/var/tmp/vendrel-$version.tar.gz" &&
+  tests/distribution/debian_build.sh "/var/tmp/vendrel-$version.tar.gz" || fail=1
+EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The root of a mount namespace of its own, with the kernel's file systems.

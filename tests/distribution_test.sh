@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# distribution_test.sh VERSION: the release's source tarball, made from the
+# commit checked out here, built unpatched as the distributions build it,
+# with their own flags written out, each with the project's tests run and
+# the install giving exactly the files their packaging lists:
+#   - an RPM from a plain spec (tests/distribution/vendrel.spec) with
+#     Fedora's %optflags, -flto and the C++ library's checks among them;
+#   - Arch's flags, CMAKE_BUILD_TYPE=None, and an install into the package's
+#     folder as a PKGBUILD makes it;
+#   - a plain configure, which must be optimised and honour BUILD_TESTING.
+# Debian's own build, dpkg-buildpackage in a Debian made from nothing, is
+# tests/distribution/debian_build.sh, which tests/fresh_debian_test.sh runs.
+set -euo pipefail
+version=$1
+source=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  [[ -z ${2:-} ]] || tail -n 60 "$2"
+  echo "$1"
+  exit 1
+}
+for tool in rpmbuild:rpm cmake:cmake ctest:cmake; do
+  command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} (${tool#*:}) is missing"
+done
+
+tarball=$work/vendrel-$version.tar.gz
+"$source/packaging/source-tarball" "$version" "$tarball"
+tree() {
+  mkdir -p "$work/$1"
+  tar -xzf "$tarball" -C "$work/$1"
+  echo "$work/$1/vendrel-$version"
+}
+# The files of an install into a folder, as a list on one line.
+files_in() { (cd "$1" && find . ! -type d -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '); }
+# The level of fortification the compiler works at for the program's main
+# source, as the build's own compile command gives it.
+fortify_level() {
+  python3 - "$1/compile_commands.json" <<'PYTHON'
+import json, shlex, subprocess, sys
+for entry in json.load(open(sys.argv[1])):
+    if entry["file"].endswith("src/vendrel.cpp"):
+        words = shlex.split(entry["command"])
+        out = words.index("-o")
+        words[out:out + 2] = []
+        words = [w for w in words if w != "-c"] + ["-dM", "-E", "-o", "-"]
+        macros = subprocess.run(words, cwd=entry["directory"], capture_output=True, text=True,
+                                check=True).stdout
+        print(next((line.split()[2] for line in macros.splitlines()
+                    if line.startswith("#define _FORTIFY_SOURCE ")), "none"))
+        break
+PYTHON
+}
+readme_docs='usr/share/doc/vendrel/CHANGELOG.md usr/share/doc/vendrel/README.md'
+
+# Fedora: rpmbuild fails on any installed file the spec does not list, and
+# keeps its build folder (--noclean), whose compile commands are read. Its
+# documents go into folders named by the package alone, as Fedora's macros
+# have it (Debian's rpm adds the version).
+fedora_flags=(-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall
+              -Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3
+              -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong -fasynchronous-unwind-tables
+              -fstack-clash-protection -fcf-protection)
+fedora_ldflags='-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -flto=auto'
+rpm=$work/rpm
+mkdir -p "$rpm/SOURCES"
+cp "$tarball" "$rpm/SOURCES/"
+echo "rpmbuild -ba with Fedora's flags"
+rpmbuild -ba --noclean --define "_topdir $rpm" --define "vendrel_version $version" \
+  --define "optflags ${fedora_flags[*]}" --define "build_ldflags $fedora_ldflags" \
+  --define "_smp_mflags -j4" --define "debug_package %{nil}" --define "_docdir_fmt %{NAME}" \
+  "$source/tests/distribution/vendrel.spec" >"$work/rpm.log" 2>&1 || fail "rpmbuild failed" "$work/rpm.log"
+grep -E "tests passed" "$work/rpm.log"
+grep -q "100% tests passed" "$work/rpm.log" || fail "the spec's %check passed no tests" "$work/rpm.log"
+# rpm adds links named by the program's build ID, as Fedora's packages have.
+listed=$(rpm -qlp "$rpm"/RPMS/*/vendrel-"$version"-1.*.rpm | grep -v '^/usr/lib/\.build-id' |
+  LC_ALL=C sort | tr '\n' ' ')
+expected="/usr/bin/vendrel /usr/share/doc/vendrel /usr/share/doc/vendrel/CHANGELOG.md "
+expected+="/usr/share/doc/vendrel/README.md /usr/share/licenses/vendrel "
+expected+="/usr/share/licenses/vendrel/LICENSE /usr/share/man/man1/vendrel.1.gz "
+[[ $listed == "$expected" ]] || fail "the RPM holds: $listed; expected: $expected"
+built=$(find "$rpm" -name compile_commands.json -path '*/redhat-build/*' -printf '%h\n' | head -n 1)
+[[ -n $built ]] || fail "rpmbuild left no build folder to read"
+level=$(fortify_level "$built")
+[[ $level == 3 ]] || fail "Fedora's build fortifies at level $level, not its own 3"
+echo "Fedora's flags: the RPM builds, its tests pass, it lists what was installed, fortified at 3"
+
+# Arch: makepkg's flags in the environment, its build, check and package().
+arch=$(tree arch)
+echo "Arch's flags in $arch"
+(
+  arch_flags=(-march=x86-64 -mtune=generic -O2 -pipe -fno-plt -fexceptions -Wp,-D_FORTIFY_SOURCE=3
+              -Wformat -Werror=format-security -fstack-clash-protection -fcf-protection
+              -fno-omit-frame-pointer -mno-omit-leaf-frame-pointer)
+  export CFLAGS="${arch_flags[*]}"
+  export CXXFLAGS="$CFLAGS -Wp,-D_GLIBCXX_ASSERTIONS"
+  export LDFLAGS='-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now'
+  export MAKEFLAGS=-j4
+  # Chained: a failing step must stop the rest, where -e is off (inside ||).
+  cd "$arch" &&
+    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
+    cmake --build build &&
+    ctest --test-dir build --output-on-failure --no-tests=error -j4 &&
+    DESTDIR="$work/arch-package" cmake --install build
+) >"$work/arch.log" 2>&1 || fail "Arch's build failed" "$work/arch.log"
+grep -E "tests passed" "$work/arch.log"
+installed=$(files_in "$work/arch-package")
+expected="usr/bin/vendrel $readme_docs usr/share/man/man1/vendrel.1.gz "
+[[ $installed == "$expected" ]] || fail "Arch's install holds: $installed; expected: $expected"
+level=$(fortify_level "$arch/build")
+[[ $level == 3 ]] || fail "Arch's build fortifies at level $level, not its own 3"
+echo "Arch's flags: the tests pass, the install holds what a PKGBUILD lists, fortified at 3"
+
+# A plain configure, as Homebrew's and a newcomer's: optimised, no tests
+# when BUILD_TESTING is off, and nothing given left unused.
+plain=$(tree plain)
+(cd "$plain" && cmake -S . -B build -DBUILD_TESTING=OFF && cmake --build build -j4) \
+  >"$work/plain.log" 2>&1 || fail "the plain build failed" "$work/plain.log"
+! grep -q "not used by the project" "$work/plain.log" || fail "a variable given was unused" "$work/plain.log"
+grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$plain/build/CMakeCache.txt" ||
+  fail "a plain configure is not a Release build"
+grep -q -- '-O3' "$plain/build/compile_commands.json" || fail "a plain configure is not optimised"
+[[ ! -e $plain/build/tests/unit_tests ]] || fail "BUILD_TESTING=OFF still built the unit tests"
+tests=$(cd "$plain/build" && ctest -N | sed -n 's/^Total Tests: //p')
+[[ $tests == 0 ]] || fail "BUILD_TESTING=OFF still registered $tests tests"
+echo "a plain configure: Release, optimised, BUILD_TESTING honoured"
