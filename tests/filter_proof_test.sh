@@ -5,9 +5,29 @@
 # target the build is for, with that target's own call numbers and the
 # headers of its compiler (GCC's limit is higher, so its builds alone would
 # not tell). Each Linux target's build runs it for its own triple.
+#
+# A clang without that target (hppa, alpha, sh4; loong64 before clang 16)
+# skips it, saying so (status 77), even where every tool is required: no
+# package brings the target. A clang that has the target but finds no C
+# library headers for it skips too, naming them, or fails where every tool
+# is required (VENDREL_REQUIRE_ALL_TOOLS).
 set -euo pipefail
 clang=$1 source=$2 gtest_include=$3
 triple=$4
+if ! "$clang" --target="$triple" -fsyntax-only -x c++ /dev/null 2>"${TMPDIR:-/tmp}/probe.$$"; then
+  reason=$(head -n 1 "${TMPDIR:-/tmp}/probe.$$")
+  rm -f "${TMPDIR:-/tmp}/probe.$$"
+  echo "skipped: $clang cannot compile for $triple: $reason"
+  exit 77
+fi
+rm -f "${TMPDIR:-/tmp}/probe.$$"
+if ! printf '#include <sys/syscall.h>\n' |
+     "$clang" --target="$triple" -fsyntax-only -x c++ - >/dev/null 2>&1; then
+  echo "skipped: $clang finds no C library headers for $triple (its cross C library's" \
+    "development package, as g++-${triple//_/-} brings it)"
+  case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
+  exit 77
+fi
 "$clang" --target="$triple" -std=c++20 -fsyntax-only -I"$source/src" -isystem "$gtest_include" \
   "$source/tests/platform/linux_filter_test.cpp"
 echo "$triple: proven"

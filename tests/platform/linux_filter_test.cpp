@@ -6,11 +6,14 @@
 // would ever run it.
 #include "platform/linux_filter.hpp"
 
+#include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -234,6 +237,48 @@ TEST(LinuxFilter, RefusesEveryX32Call) {
   }
 }
 #endif
+
+// The architecture word of the machine this test program was built for, read
+// from its own ELF header, which the filter's header does not decide: the
+// machine, with the 64-bit and little-endian bits the kernel's audit words
+// add (linux/audit.h's recipe for every word). A wrong word would pass every
+// sweep above, which takes the word from the same header, and under an
+// emulator too, while the kernel of the real machine killed every confined
+// run at its first read. 0 where the header cannot be read.
+std::uint32_t architecture_of_this_program() {
+  int const fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  unsigned char header[EI_NIDENT + 4] = {};
+  ssize_t const got = ::read(fd, header, sizeof header);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header) || header[EI_MAG0] != ELFMAG0 ||
+      header[EI_MAG1] != ELFMAG1 || header[EI_MAG2] != ELFMAG2 || header[EI_MAG3] != ELFMAG3) {
+    return 0;
+  }
+  // e_machine follows e_type, in the file's own byte order.
+  bool const little = header[EI_DATA] == ELFDATA2LSB;
+  unsigned const first = header[EI_NIDENT + 2];
+  unsigned const second = header[EI_NIDENT + 3];
+  std::uint32_t word = little ? first | (second << 8) : (first << 8) | second;
+  if (header[EI_CLASS] == ELFCLASS64) {
+    word |= __AUDIT_ARCH_64BIT;
+  }
+  if (little) {
+    word |= __AUDIT_ARCH_LE;
+  }
+  return word;
+}
+
+TEST(LinuxFilter, NamesTheArchitectureWordOfTheMachineItIsBuiltFor) {
+  std::uint32_t const machine = architecture_of_this_program();
+  ASSERT_NE(machine, 0U) << "cannot read this program's ELF header";
+  EXPECT_EQ(kArchitecture, machine) << std::hex << "the filter names " << kArchitecture
+                                    << ", the program's ELF header gives " << machine;
+  EXPECT_EQ(verdict(kFilter, {machine, __NR_read, 0}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {machine, __NR_write, 1}), kAllow);
+}
 
 // The calls of a confined run, one by one, as the filter sees them.
 TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
