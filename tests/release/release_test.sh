@@ -148,6 +148,27 @@ carries() {
   [[ -z $extra ]] || { echo "${folder##*/} carries notices of what it does not link:" $extra; fail=1; }
 }
 
+# The README's install line, word for word but for the version, run in the
+# release's folder for a user who has no ~/.local yet (Debian's /etc/skel
+# makes none), then again over a prefix whose folders the user made private:
+# the program lands in ~/.local/bin, and the folders keep their modes.
+readme_install=$(grep -o '`mkdir -p ~/.local && tar -xzf vendrel-V-[^`]*`' "$source/README.md" | tr -d '`')
+readme_install=${readme_install//vendrel-V-/vendrel-$version-}
+installs_as_the_readme_says() {
+  [[ -n $readme_install ]] || { echo "the README gives no install line for $1"; fail=1; return; }
+  local home=$work/home-new
+  mkdir "$home"
+  (cd "$dist" && HOME=$home bash -c "$readme_install") ||
+    { echo "the README's install line fails for a new account: $readme_install"; fail=1; }
+  [[ -x $home/.local/bin/vendrel ]] || { echo "the README's line installs no ~/.local/bin/vendrel"; fail=1; }
+  home=$work/home-private
+  mkdir -p "$home/.local/share"
+  chmod 0700 "$home/.local/share"
+  (cd "$dist" && HOME=$home bash -c "$readme_install") || fail=1
+  [[ $(stat -c %a "$home/.local/share") == 700 ]] ||
+    { echo "the README's install line changed the mode of ~/.local/share"; fail=1; }
+}
+
 mkdir "$work/unpacked"
 for arch in "${musl_arches[@]}"; do
   folder=vendrel-$version-$arch-linux-musl
@@ -169,6 +190,7 @@ for arch in "${musl_arches[@]}"; do
     fail=1
   fi
   carries "$work/unpacked/$folder/share/doc/vendrel" musl-dev
+  if [[ $arch == x86_64 ]]; then installs_as_the_readme_says "$folder"; fi
   size=$(stat -c %s "$program")
   ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
   # Under what runs the build's programs here, as its toolchain file says.
