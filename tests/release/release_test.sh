@@ -68,13 +68,25 @@ from_tarball=$work/tarball/vendrel-$version
 cmp "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS" ||
   { echo "the release from the source tarball differs:"
     diff "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS"; exit 1; }
-# A tarball whose files were changed is no source of a release.
+# A tarball whose files were changed is no source of a release, nor one
+# with a file added: a user's presets, defining a release of their own.
+cp "$from_tarball/README.md" "$work/README.md"
 printf '\n' >>"$from_tarball/README.md"
 if (cd "$from_tarball" && packaging/release) 2>"$work/changed.log"; then
   echo "a release was made from a changed source tarball"; exit 1
 fi
 grep -q "README.md: FAILED" "$work/changed.log" ||
   { echo "the refusal names no changed file:"; cat "$work/changed.log"; exit 1; }
+cp "$work/README.md" "$from_tarball/README.md"
+cat >"$from_tarball/CMakeUserPresets.json" <<'PRESETS'
+{"version": 6, "configurePresets": [{"name": "release-extra-linux",
+  "inherits": "release-x86_64-linux", "cacheVariables": {"VENDREL_CONFINE": "OFF"}}]}
+PRESETS
+if (cd "$from_tarball" && packaging/release) 2>"$work/added.log"; then
+  echo "a release was made from a source tarball with a file added"; exit 1
+fi
+grep -qx "CMakeUserPresets.json" "$work/added.log" ||
+  { echo "the refusal does not name the added file:"; cat "$work/added.log"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 for signed in SHA256SUMS "vendrel-$version.tar.gz"; do
   gpg --batch --quiet --verify "$dist/$signed.asc" "$dist/$signed" 2>/dev/null ||
