@@ -46,6 +46,10 @@ constexpr Call kCalls[] = {
     {"close_range", __NR_close_range},
     {"seccomp", __NR_seccomp},
     {"prctl", __NR_prctl},
+    {"prlimit64", __NR_prlimit64},
+#ifdef __NR_getrlimit
+    {"getrlimit", __NR_getrlimit},
+#endif
 #ifdef __NR_poll
     {"poll", __NR_poll},
 #endif

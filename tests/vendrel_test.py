@@ -649,9 +649,24 @@ class Confinement(ConfinedRuns, unittest.TestCase):
         ("Linux 3.5 to 3.16: no seccomp call", ("seccomp:ENOSYS",), None, (2, 5, 1000)),
         ("no_new_privs set already, and setting it refused", ("prctl=38:EPERM",), None,
          (2, 5, 1000)),
+        # A refusal by policy is no kernel without filters: seccomp() still
+        # takes one, whatever prctl answers.
+        *((f"a parent refuses prctl's filter mode with {error}", (f"prctl=22:{error}",), None,
+           (2, 5, 1000)) for error in ("EPERM", "EACCES", "EINVAL")),
+        ("neither of the cheap questions answered, and prctl's filter mode refused",
+         ("seccomp=2:EINVAL", "prctl=22:EPERM"), None, (2, 5, 1000)),
         # Closed by number up to the limit, 1000 the last below it.
         ("no close_range and no /proc", ("close_range:ENOSYS", "--without-proc", "--nofile=1001"),
          None, (2, 5, 1000)),
+        # The limit read the older way, and where no way is left, every
+        # number below the kernel's default ceiling closed.
+        ("no close_range, no /proc, and prlimit64 refused",
+         ("close_range:ENOSYS", "--without-proc", "--nofile=1001", "prlimit64:EPERM"), None,
+         (2, 5, 1000)),
+        # Lowered below 1000 by the parent, which the ceiling is not.
+        ("no close_range, no /proc, and the limit unreadable",
+         ("close_range:ENOSYS", "--without-proc", "--nofile=101", "prlimit64:EPERM",
+          "getrlimit:ENOSYS"), None, (2, 5, 1000)),
         # A program started by a loader (its own, or the one a runner names)
         # could not be opened by it.
         ("no close_range, every descriptor the limit allows open",
@@ -795,6 +810,29 @@ class WithoutCloseRange(ConfinedRuns, unittest.TestCase):
                                      (seccomp, filters))
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                     self.answers_the_date(pid, writer, out_reader)
+
+    def test_a_stream_whose_flags_cannot_be_read_is_left_to_the_filter(self):
+        # A tracer fails the question of the flags (EPERM) on an input open
+        # for reading and writing (a FIFO, so that the run waits on it): only
+        # a descriptor that is not open is taken as closed, so the run does
+        # not trust strict mode with it, and takes the filter.
+        with tempfile.TemporaryDirectory() as folder:
+            fifo = os.path.join(folder, "input")
+            os.mkfifo(fifo)
+            both_ways = os.open(fifo, os.O_RDWR)
+            self.held.add(both_ways)
+            out_reader, out_writer = self.pipe()
+            strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fcntl",
+                      "-e", "inject=fcntl:error=EPERM"]
+            pid = self.spawn(both_ways, out_writer, out_writer, through=strace)
+            self.let_go(out_writer)
+            self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+            fields = self.filters_once_confined(pid, 1)
+            self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]), ("2", "1"))
+            self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+            writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            self.held.add(writer)
+            self.answers_the_date(pid, writer, out_reader)
 
 
 @unittest.skipUnless(not CONFINED and not WRAPPER and not WINDOWS and not WASI and

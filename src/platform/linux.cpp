@@ -68,14 +68,23 @@ bool may_confine() noexcept {
 }
 
 // Whether the kernel takes seccomp filters, the mode every confined run may
-// fall back on. Asked to take a filter from a null program, a kernel that
-// has filters faults reading it (EFAULT), whatever its version and whether
-// or not no_new_privs is set yet; one without seccomp, and qemu's user mode,
-// which keeps seccomp from the programs it runs, answer EINVAL. There the
-// descriptors stay open: qemu writes its own errors to them.
+// fall back on. Asked first in the one cheap call Linux 4.14 on answers
+// (which action it knows); where that is refused (an older kernel, or a
+// parent's policy), by asking it to take a filter from a null program, which
+// a kernel that has filters faults reading (EFAULT), whatever no_new_privs
+// says: through seccomp() (Linux 3.17 on), then through prctl (3.5 on), so
+// that a parent refusing one way is not taken for a kernel without filters.
+// qemu's user mode, which keeps seccomp from the programs it runs, refuses
+// every one of them, and a kernel without seccomp too: there the descriptors
+// stay open, since qemu writes its own errors to them.
 bool has_seccomp_filters() noexcept {
-  return ::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) < 0 &&
-         errno == EFAULT;
+  std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
+  if (succeeds(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action))) {
+    return true;
+  }
+  auto const faults = [](long result) { return result < 0 && errno == EFAULT; };
+  return faults(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr)) ||
+         faults(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0));
 }
 
 // Whether fd can be left to strict mode, which checks no descriptor and has
@@ -85,7 +94,9 @@ bool has_seccomp_filters() noexcept {
 bool suits_strict_mode(int fd, long access) noexcept {
   long const flags = ::syscall(SYS_fcntl, fd, F_GETFL);
   if (flags < 0) {
-    return true;
+    // Only a descriptor that is not open is closed; any other failure (a
+    // tracer's, a parent's policy) tells nothing of what it could reach.
+    return errno == EBADF;
   }
   return (flags & O_ACCMODE) == access && (flags & O_NONBLOCK) == 0 && !is_terminal(fd);
 }
@@ -148,6 +159,28 @@ bool closes_each_listed_descriptor_from_2() noexcept {
   return listed;
 }
 
+// The soft limit on descriptors, however the kernel and the parent let it be
+// read: prlimit64, else getrlimit where the architecture has it, else the
+// kernel's default ceiling on any process's descriptors (fs.nr_open).
+std::uint64_t descriptor_limit() noexcept {
+  constexpr std::uint64_t kDefaultCeiling = 1U << 20U;
+  struct Limit {
+    std::uint64_t soft;
+    std::uint64_t hard;
+  } limit{};
+  if (succeeds(::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit))) {
+    return limit.soft;
+  }
+#ifdef SYS_getrlimit
+  // The kernel's own layout for the older call: two longs.
+  std::array<unsigned long, 2> old_limit{};
+  if (succeeds(::syscall(SYS_getrlimit, RLIMIT_NOFILE, old_limit.data()))) {
+    return old_limit[0];
+  }
+#endif
+  return kDefaultCeiling;
+}
+
 // Where /proc cannot be listed either (a container without it), every
 // number below the soft limit on descriptors is closed. At a limit of
 // 1,048,576 that is a fifth of a second of calls (0.21 s measured on
@@ -156,16 +189,9 @@ bool closes_each_listed_descriptor_from_2() noexcept {
 // which stays open: so this is never taken as proof that only the standard
 // streams are left, and the run takes the filter, which checks them.
 void closes_every_numbered_descriptor_from_3() noexcept {
-  struct Limit {
-    std::uint64_t soft;
-    std::uint64_t hard;
-  } limit{};
-  if (!succeeds(::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit))) {
-    return;
-  }
   // The kernel holds the limit below its own ceiling of descriptors, far
   // inside an int.
-  long const end = static_cast<long>(std::min<std::uint64_t>(limit.soft, INT_MAX));
+  long const end = static_cast<long>(std::min<std::uint64_t>(descriptor_limit(), INT_MAX));
   for (long fd = 3; fd < end; ++fd) {
     ::syscall(SYS_close, fd);
   }
