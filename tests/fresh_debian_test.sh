@@ -97,7 +97,6 @@ git clone --quiet --bare "$source" "$root/srv/vendrel.git"
   fi
   apt_line "apt-get install build-essential lintian && apt-get build-dep /srv/distribution"
   echo 'su --login newcomer --command "bash /srv/as-newcomer.sh /srv/distribution.sh"'
-
 } >"$root/srv/as-root.sh"
 # The user's part: a clone, then each command, which must pass with no test
 # left out; the build-and-run command must answer a date given on its input.

@@ -85,7 +85,7 @@ PRESETS
 if (cd "$from_tarball" && packaging/release) 2>"$work/added.log"; then
   echo "a release was made from a source tarball with a file added"; exit 1
 fi
-grep -qx "CMakeUserPresets.json" "$work/added.log" ||
+grep -qx "release: CMakeUserPresets.json" "$work/added.log" ||
   { echo "the refusal does not name the added file:"; cat "$work/added.log"; exit 1; }
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 for signed in SHA256SUMS "vendrel-$version.tar.gz"; do
