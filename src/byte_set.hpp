@@ -71,13 +71,31 @@ Lanes lanes_in(ByteSet<ranges...> /*set*/, char const* from) noexcept {
   return {(lanes_in<ranges>(bytes).mask | ...)};
 }
 
+// Whether the target's baseline has vector registers of that width (SSE2,
+// NEON, AltiVec/VSX, WebAssembly's SIMD). Elsewhere each vector operation is
+// sixteen operations on bytes, and the block is better left a loop.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__wasm_simd128__)
+inline constexpr bool kNativeVectors = true;
+#else
+inline constexpr bool kNativeVectors = false;
+#endif
+
 // All ones in each lane where every vector of the block at `from` has its
-// byte in the set: the vectors folded at compile time, so that the loop over
-// them is unrolled at any optimisation level, not only where the optimiser
-// chooses to (GCC's -O2 keeps it a loop).
+// byte in the set. With native vectors the four are folded at compile time,
+// so that the block is unrolled at any optimisation level, not only where
+// the optimiser chooses to (GCC's -O2 keeps the loop); without them, a loop,
+// which keeps the program small (a folded block doubles it on MIPS).
 template <class Set, std::size_t... vector>
-Lanes block_lanes_in(Set set, char const* from, std::index_sequence<vector...> /*all*/) noexcept {
-  return {(lanes_in(set, from + (vector * sizeof(ByteVector))).mask & ...)};
+Lanes block_lanes_in(Set set, char const* from, std::index_sequence<vector...> all) noexcept {
+  if constexpr (kNativeVectors) {
+    return {(lanes_in(set, from + (vector * sizeof(ByteVector))).mask & ...)};
+  } else {
+    SignedByteVector lanes = lanes_in(set, from).mask;
+    for (std::size_t v = 1; v < all.size(); ++v) {
+      lanes &= lanes_in(set, from + (v * sizeof(ByteVector))).mask;
+    }
+    return {lanes};
+  }
 }
 
 // The first byte at or after `from` that is not in the set. Such a byte must
