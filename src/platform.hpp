@@ -60,7 +60,7 @@ enum class Confinement : std::uint8_t {
 // inherited is closed first. Called once the streams are set up and before
 // any input is read. Where the system has no such means, or refuses them,
 // the run goes on unconfined: its output is the same.
-[[nodiscard]] Confinement confine() noexcept;
+[[nodiscard]] Confinement confine(bool output_is_terminal) noexcept;
 
 // The end of a run, once all output has been passed on. A confined process
 // ends here, its one thread ending with the status, the only end strict mode

@@ -18,10 +18,14 @@ static_assert(ByteSink<platform::FileWriter>);
 
 namespace {
 
+// Asked once: how the output is buffered and how the run is confined both
+// turn on it.
+bool const output_is_terminal = platform::is_terminal(platform::kStandardOutput);
+
 // Unit-buffered at a terminal, so that each text shows as it is written;
 // elsewhere the output waits until a read or the end of the run.
 OutputBuffer<platform::FileWriter> cout{platform::FileWriter{platform::kStandardOutput},
-                                        platform::is_terminal(platform::kStandardOutput)};
+                                        output_is_terminal};
 
 // Tied to cout: the prompt is passed on before the program waits for input.
 // Built at compile time, so that a run spends nothing on it.
@@ -37,7 +41,7 @@ int main() {
   platform::set_up_standard_streams();
   // From here on the process can only read its input, write its output,
   // wait and end, whatever the input does to the reader.
-  platform::Confinement const confinement = platform::confine();
+  platform::Confinement const confinement = platform::confine(output_is_terminal);
 
   // A field whose read fails keeps its value, and 0 is no day, month or
   // year, so such a run is judged invalid.

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import COMMAND, DEADLINE, INVALID, PROMPT, VALID, preloadable
+from harness import COMMAND, DEADLINE, INVALID, PROMPT, VALID, TestCase, preloadable
 
 FAULT_INJECTION = os.environ.get("VENDREL_FAULT_INJECTION", "")
 WRAPPED = bool(os.environ.get("VENDREL_WRAPPER"))
@@ -84,7 +84,7 @@ def after_a_write_error(verdict, failing):
 
 @unittest.skipUnless(FAULT_INJECTION and not WRAPPED,
                      "a library is preloaded into a dynamically linked program run directly")
-class EveryCallFails(unittest.TestCase):
+class EveryCallFails(TestCase):
     MODES = ("blocking", "non-blocking")
 
     def run_with(self, given, mode, env):

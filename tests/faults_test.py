@@ -8,8 +8,8 @@ import threading
 import time
 import unittest
 
-from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, read_until,
-                          start_piped, still_running)
+from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, TestCase, read_until,
+                     start_piped, still_running)
 
 MIB = 1 << 20
 
@@ -69,7 +69,7 @@ def allocated_kib(peaks):
     return peaks["VmData"] + peaks["VmStk"]
 
 
-class HugeInput(unittest.TestCase):
+class HugeInput(TestCase):
     def test_a_gibibyte_of_whitespace_in_flat_memory_and_linear_time(self):
         small_output, small_cpu, small_peaks = run_streamed(128)
         output, cpu, peaks = run_streamed(1024)
@@ -95,7 +95,7 @@ class HugeInput(unittest.TestCase):
         self.assertLess(peaks["VmHWM"], 4096)
 
 
-class SlowAndStoppedInput(unittest.TestCase):
+class SlowAndStoppedInput(TestCase):
     def start(self):
         return start_piped(self, [VENDREL])
 

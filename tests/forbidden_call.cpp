@@ -8,7 +8,8 @@
 //   write0 writes a line to standard input, which may be open read-write;
 //   thread starts, before main, a thread that sleeps for a minute, as a
 //         parent's library might, and tries nothing; the program starts
-//         once it is asleep.
+//         once it is asleep;
+//   nothing tries nothing: the library is only there, as a parent's is.
 // A confined run is killed at each try but the last, and the lines never
 // arrive.
 #include <fcntl.h>

@@ -2,12 +2,14 @@
 runs it, the texts it writes, and helpers to run it and read what it writes."""
 
 import contextlib
+import faulthandler
 import os
 import select
 import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
 
@@ -40,6 +42,9 @@ REFUSING_PARENT = os.environ.get("VENDREL_REFUSING_PARENT", "")
 # (a filter rules out strict mode); given to the tests that need it alone.
 STRACE = os.environ.get("VENDREL_STRACE", "")
 
+# Whether the program runs under qemu's user mode.
+EMULATED = os.environ.get("VENDREL_RUNNER") == "qemu"
+
 # Whether the build carries a sanitizer's or coverage's runtime.
 INSTRUMENTED = os.environ.get("VENDREL_INSTRUMENTED") == "ON"
 
@@ -50,6 +55,25 @@ INVALID = b" DATA INVALIDA: "
 # Long enough that a run that should have ended has ended.
 SETTLE = 0.3
 DEADLINE = 10.0
+
+
+# Each test method's own bound in seconds, far past what the slowest takes
+# on two loaded cores (under valgrind, a gibibyte streamed): one that spins or
+# blocks ends the module there, with every thread's stack written to
+# standard error, the test's name among them, long before the module's own
+# limit would end it unnamed.
+TEST_BOUND = 300.0
+
+
+class TestCase(unittest.TestCase):
+    """A test case whose every test method is bounded by TEST_BOUND."""
+
+    def run(self, result=None):
+        faulthandler.dump_traceback_later(TEST_BOUND, exit=True)
+        try:
+            return super().run(result)
+        finally:
+            faulthandler.cancel_dump_traceback_later()
 
 
 def run(stdin_bytes, args=(), env=None, **options):

@@ -5,12 +5,12 @@ import os
 import subprocess
 import unittest
 
-from harness import VENDREL
+from harness import VENDREL, TestCase
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 
 
-class HeapUse(unittest.TestCase):
+class HeapUse(TestCase):
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):
             with self.subTest(given=given):

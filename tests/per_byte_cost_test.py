@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import DEADLINE, INVALID, PROMPT, VALID, VENDREL
+from harness import DEADLINE, INVALID, PROMPT, VALID, VENDREL, TestCase
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 MIB = 1 << 20
@@ -47,7 +47,7 @@ def instructions(given, counted=()):
     return int(collected.group(1)), result.stdout
 
 
-class PerByteCost(unittest.TestCase):
+class PerByteCost(TestCase):
     def test_a_long_run_costs_at_most_its_bar_a_byte(self):
         # The same run at two lengths, so that both reach the same verdict
         # the same way and differ only in the bytes passed over.

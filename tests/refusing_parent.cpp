@@ -1,7 +1,8 @@
 // A parent whose own seccomp policy refuses some calls, as an old kernel or a
 // container's policy would:
 //
-//   refusing_parent [--nofile=N] [--without-proc] REFUSAL... -- PROGRAM [ARGUMENT...]
+//   refusing_parent [--nofile=N] [--without-proc | --lying-proc] [--keep-privileges]
+//                   REFUSAL... -- PROGRAM [ARGUMENT...]
 //
 // Each REFUSAL is CALL[=FIRST]:ERROR, as `close_range:ENOSYS` (before Linux
 // 5.9), `seccomp=2:EINVAL` (SECCOMP_GET_ACTION_AVAIL before 4.14) or
@@ -9,10 +10,14 @@
 // call, with that first argument if one is given, fails with that error;
 // `poll` names poll and ppoll both. Every other call goes through. Given
 // any refusal, the parent sets no_new_privs, as it must to install its
-// filter; then it runs PROGRAM, which inherits the filter. With --nofile=N
-// the soft limit on descriptors is N; with --without-proc PROGRAM sees no
-// /proc, as in a container that mounts none (through a user namespace where
-// the parent is not root; status 77 where the kernel refuses one).
+// filter unless it holds CAP_SYS_ADMIN; with --keep-privileges it leaves
+// no_new_privs unset and installs the filter as root does (through a user
+// namespace of its own where it is not root). Then it runs PROGRAM, which
+// inherits the filter. With --nofile=N the soft limit on descriptors is N;
+// with --without-proc PROGRAM sees no /proc, as in a container that mounts
+// none, and with --lying-proc a /proc that is a plain folder listing only
+// descriptors 0 and 1 in self/fd (each through a user namespace where the
+// parent is not root; status 77 where the kernel refuses one).
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -20,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -47,6 +53,7 @@ constexpr Call kCalls[] = {
     {"seccomp", __NR_seccomp},
     {"prctl", __NR_prctl},
     {"prlimit64", __NR_prlimit64},
+    {"getdents64", __NR_getdents64},
 #ifdef __NR_getrlimit
     {"getrlimit", __NR_getrlimit},
 #endif
@@ -62,10 +69,7 @@ struct Error {
 };
 
 constexpr Error kErrors[] = {
-    {"ENOSYS", ENOSYS},
-    {"EPERM", EPERM},
-    {"EINVAL", EINVAL},
-    {"EACCES", EACCES},
+    {"ENOSYS", ENOSYS}, {"EPERM", EPERM}, {"EINVAL", EINVAL}, {"EACCES", EACCES}, {"EIO", EIO},
 };
 
 using Program = std::array<sock_filter, 64>;
@@ -120,6 +124,11 @@ bool adds_refusal(Program& program, std::size_t& size, char const* words) {
   return known;
 }
 
+bool writes_new(char const* path) {
+  int const fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return fd >= 0 && ::close(fd) == 0;
+}
+
 bool writes(char const* path, char const* text) {
   int const fd = ::open(path, O_WRONLY | O_CLOEXEC);
   bool const written =
@@ -130,31 +139,36 @@ bool writes(char const* path, char const* text) {
   return written;
 }
 
-// A mount namespace of the parent's own, with an empty folder over /proc.
-// An ordinary user gets one inside a user namespace where it is root.
-bool hides_proc() {
+// A user namespace where an ordinary user is root, and so holds every
+// capability over what the namespace owns; root needs none.
+bool holds_capabilities() {
   uid_t const user = ::geteuid();
   gid_t const group = ::getegid();
   if (user == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) {
-      return false;
-    }
-  } else {
-    std::array<char, 64> map{};
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writes("/proc/self/setgroups", "deny")) {
-      return false;
-    }
-    std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(user));
-    if (!writes("/proc/self/uid_map", map.data())) {
-      return false;
-    }
-    std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(group));
-    if (!writes("/proc/self/gid_map", map.data())) {
-      return false;
-    }
+    return true;
   }
-  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  std::array<char, 64> map{};
+  if (::unshare(CLONE_NEWUSER) != 0 || !writes("/proc/self/setgroups", "deny")) {
+    return false;
+  }
+  std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(user));
+  if (!writes("/proc/self/uid_map", map.data())) {
+    return false;
+  }
+  std::snprintf(map.data(), map.size(), "0 %u 1", static_cast<unsigned>(group));
+  return writes("/proc/self/gid_map", map.data());
+}
+
+// A mount namespace of the parent's own, with an empty folder over /proc,
+// or, lying, one that lists descriptors 0 and 1 as /proc/self/fd would.
+bool hides_proc(bool lying) {
+  if (!holds_capabilities() || ::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+    return false;
+  }
+  return !lying || (::mkdir("/proc/self", 0755) == 0 && ::mkdir("/proc/self/fd", 0755) == 0 &&
+                    writes_new("/proc/self/fd/0") && writes_new("/proc/self/fd/1"));
 }
 
 }  // namespace
@@ -164,6 +178,7 @@ int main(int argc, char** argv) {
   // program does, in every build.
   Program program{};
   std::size_t size = 0;
+  bool keeps_privileges = false;
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
     if (std::strncmp(argv[at], "--nofile=", 9) == 0) {
@@ -174,11 +189,18 @@ int main(int argc, char** argv) {
         std::perror("refusing_parent: setrlimit");
         return 2;
       }
-    } else if (std::strcmp(argv[at], "--without-proc") == 0) {
-      if (!hides_proc()) {
+    } else if (std::strcmp(argv[at], "--without-proc") == 0 ||
+               std::strcmp(argv[at], "--lying-proc") == 0) {
+      if (!hides_proc(std::strcmp(argv[at], "--lying-proc") == 0)) {
         std::perror("refusing_parent: no mount namespace of its own");
         return 77;
       }
+    } else if (std::strcmp(argv[at], "--keep-privileges") == 0) {
+      if (!holds_capabilities()) {
+        std::perror("refusing_parent: no user namespace of its own");
+        return 77;
+      }
+      keeps_privileges = true;
     } else if (!adds_refusal(program, size, argv[at])) {
       std::fprintf(stderr, "refusing_parent: no such call or error to refuse: %s\n", argv[at]);
       return 2;
@@ -186,15 +208,15 @@ int main(int argc, char** argv) {
   }
   if (at + 1 >= argc) {
     std::fprintf(stderr,
-                 "usage: refusing_parent [--nofile=N] [--without-proc] CALL[=FIRST]:ERROR... -- "
-                 "PROGRAM [ARGUMENT...]\n");
+                 "usage: refusing_parent [--nofile=N] [--without-proc | --lying-proc] "
+                 "[--keep-privileges] CALL[=FIRST]:ERROR... -- PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   // With nothing to refuse, no filter: the program may take any mode.
   if (size > 0) {
     add(program, size, BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     sock_fprog const filter{static_cast<unsigned short>(size), program.data()};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+    if ((!keeps_privileges && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ||
         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
       std::perror("refusing_parent: seccomp");
       return 2;

@@ -14,10 +14,11 @@ import termios
 import time
 import unittest
 
-from harness import (COMMAND, CONFINED, DEADLINE, FORBIDDEN_CALL, INSTRUMENTED, INVALID, PROMPT,
-                     REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI,
-                     WINDOWS, WRAPPER, assert_sleeps, fill, opened_file, preloadable, read_until,
-                     run, settle, start_piped, still_running, wait_until)
+from harness import (COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL, INSTRUMENTED, INVALID,
+                     PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
+                     VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, fill,
+                     opened_file, preloadable, read_until, run, settle, start_piped,
+                     still_running, wait_until)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -34,7 +35,7 @@ def no_library_to_preload(purpose):
     return (f"no library was given to preload {purpose} (VENDREL_FORBIDDEN_CALL), as when the "
             "tests run against a program this build did not make")
 
-class ExactBytes(unittest.TestCase):
+class ExactBytes(TestCase):
     CASES = [
         (b"31 12 1999\n", VALID),
         (b"29 2 2000", VALID),
@@ -99,7 +100,7 @@ class ExactBytes(unittest.TestCase):
 
 
 
-class InputFaults(unittest.TestCase):
+class InputFaults(TestCase):
     """Standard input cannot be read: the input ends there, the verdict is
     the rule's for the fields as they stand, and the status is 1, so that a
     script can tell a date that does not exist from one it never gave."""
@@ -157,7 +158,7 @@ class InputFaults(unittest.TestCase):
                 self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
 
 
-class HeldOpenPipe(unittest.TestCase):
+class HeldOpenPipe(TestCase):
     """Standard input and output are pipes the test keeps open."""
 
     def start(self):
@@ -212,7 +213,7 @@ class HeldOpenPipe(unittest.TestCase):
 
 @unittest.skipIf(WINDOWS, "Windows has no non-blocking flag that another process could leave "
                  "set on a shared pipe")
-class NonBlockingDescriptors(unittest.TestCase):
+class NonBlockingDescriptors(TestCase):
     """Another process left a shared pipe non-blocking: the program must still
     wait for its input and for room for its output, sleeping, not spinning."""
 
@@ -262,7 +263,7 @@ class NonBlockingDescriptors(unittest.TestCase):
         self.assertEqual(read_until(reader, b"never"), PROMPT + VALID)
 
 
-class OutputFaults(unittest.TestCase):
+class OutputFaults(TestCase):
     """The verdict cannot reach its destination: no message, no signal, status 1."""
 
     def assert_lost_quietly(self, result):
@@ -464,7 +465,7 @@ class ConfinedRuns:
 
 @unittest.skipUnless(CONFINED, "a run is confined on Linux only, and neither under qemu, which "
                      "refuses seccomp, nor under valgrind, nor in a build with VENDREL_CONFINE off")
-class Confinement(ConfinedRuns, unittest.TestCase):
+class Confinement(ConfinedRuns, TestCase):
     """Once started, the process can only read its input, write its output,
     wait and end: in strict mode where both streams are blocking, under the
     filter where one was left non-blocking."""
@@ -524,20 +525,20 @@ class Confinement(ConfinedRuns, unittest.TestCase):
                 status, out, _ = self.whole_run(mode, {"LD_DEBUG": "all"})
                 self.assertEqual((status, out), (0, PROMPT + VALID))
 
+    # A preloaded library is code the program does not name, whose thread
+    # strict mode could not bind: whatever the streams, the filter takes the
+    # run, and kills it with SIGSYS at the try, made at the first read, once
+    # the prompt has been passed on.
     @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to make the call from"))
     def test_a_forbidden_call_kills_the_run(self):
-        # Strict mode kills with SIGKILL, the filter with SIGSYS; the call is
-        # made at the first read, after the prompt has been passed on.
-        for mode, killer in (("strict", signal.SIGKILL), ("filter", signal.SIGSYS)):
+        for mode in self.MODES:
             with self.subTest(mode=mode), preloadable(FORBIDDEN_CALL) as library:
                 env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "open"}
-                self.assertEqual(self.whole_run(mode, env), (-killer, PROMPT, b""))
+                self.assertEqual(self.whole_run(mode, env), (-signal.SIGSYS, PROMPT, b""))
 
     @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to write from"))
     def test_nothing_written_to_another_descriptor_arrives(self):
-        # In strict mode the descriptor is closed, so the write fails and the
-        # run goes on; the filter refuses it and kills the run.
-        expected = {"strict": (0, PROMPT + VALID, b""), "filter": (-signal.SIGSYS, PROMPT, b"")}
+        expected = {mode: (-signal.SIGSYS, PROMPT, b"") for mode in self.MODES}
         for mode in self.MODES:
             for target in ("fd2", "fd3"):
                 with self.subTest(mode=mode, target=target), preloadable(FORBIDDEN_CALL) as library:
@@ -671,22 +672,31 @@ class Confinement(ConfinedRuns, unittest.TestCase):
         # could not be opened by it.
         ("no close_range, every descriptor the limit allows open",
          ("close_range:ENOSYS", "--nofile=8"), "static", (2, 3, 4, 5, 6, 7)),
-        ("a thread of a preloaded library's, asleep", (), "dynamic",
-         (2, 5, 1000)),
+        # The kernel takes a filter without no_new_privs from a process that
+        # holds CAP_SYS_ADMIN (root, or root of a user namespace).
+        ("a privileged parent refuses no_new_privs and leaves it unset",
+         ("--keep-privileges", "prctl=38:EPERM"), None, (2, 5, 1000)),
+        # A library preloaded (its word is what it tries) rules strict mode
+        # out on streams that would suit it, thread or not.
+        ("a thread of a preloaded library's, asleep", (), "thread", (2, 5, 1000)),
+        ("a preloaded library that does nothing", (), "nothing", (2, 5, 1000)),
     ]
+    # Policies that give the run namespaces of its own.
+    NAMESPACED = ("--without-proc", "--lying-proc", "--keep-privileges")
 
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
         for what, policy, build, inherited in self.SURROUNDINGS:
-            if build == ("dynamic" if STATIC else "static") or (build == "static" and WRAPPER):
+            preloaded = build not in (None, "static")
+            if (build == "static" and (WRAPPER or not STATIC)) or (preloaded and not FORBIDDEN_CALL):
                 continue
             with self.subTest(surroundings=what), contextlib.ExitStack() as stack:
-                if "--without-proc" in policy and not gives_a_mount_namespace():
+                if set(policy) & set(self.NAMESPACED) and not gives_a_mount_namespace():
                     self.skipTest("the kernel refuses an ordinary user a user namespace")
                 env = None
-                if build == "dynamic":
+                if preloaded:
                     library = stack.enter_context(preloadable(FORBIDDEN_CALL))
-                    env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "thread"}
+                    env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": build}
                 _, held = self.pipe()
                 pid, writer, out_reader = self.start_waiting(
                     "strict", parent=policy, env=env,
@@ -778,34 +788,52 @@ def gives_a_mount_namespace():
 
 
 @unittest.skipUnless(CONFINED and STRACE, "run by the without_close_range test, which has "
-                     "strace make the kernel refuse close_range")
-class WithoutCloseRange(ConfinedRuns, unittest.TestCase):
-    """Where the kernel has no close_range and no parent's filter stands in
-    the way, the listing in /proc proves the run has only its streams, and
-    it takes strict mode where they suit it; where /proc cannot be listed
-    either, the descriptors are closed by number, which proves nothing about
-    those above the limit, and the run takes the filter, which checks them."""
+                     "strace make the kernel refuse calls")
+class WithoutCloseRange(ConfinedRuns, TestCase):
+    """strace stands in for a kernel that lacks a call, where no parent's
+    filter stands in the way of strict mode. Without close_range, a listing
+    of /proc that the kernel itself made proves the run has only its
+    streams, and it takes strict mode where they suit it; where /proc cannot
+    be listed, or is no procfs, the descriptors are closed by number, which
+    proves nothing about those above the limit, and the run takes the
+    filter, which checks them. A kernel with strict mode alone closes them
+    all the same, and takes strict mode where it can."""
 
+    NO_CLOSE_RANGE = ("close_range:error=ENOSYS",)
+    EITHER_FILTERED = {"strict": ("2", "1"), "filter": ("2", "1")}
+    # (what, calls strace refuses, refusing_parent's words, mode: (Seccomp,
+    # Seccomp_filters) as each suits)
     CASES = [
-        ("/proc listed", (), {"strict": ("1", "0"), "filter": ("2", "1")}),
-        ("no /proc", ("--without-proc",), {"strict": ("2", "1"), "filter": ("2", "1")}),
+        ("/proc listed", NO_CLOSE_RANGE, (), {"strict": ("1", "0"), "filter": ("2", "1")}),
+        ("no /proc", NO_CLOSE_RANGE, ("--without-proc",), EITHER_FILTERED),
+        ("a /proc that is no procfs, listing 0 and 1", NO_CLOSE_RANGE, ("--lying-proc",),
+         EITHER_FILTERED),
+        ("a listing of /proc that fails", (*NO_CLOSE_RANGE, "getdents64:error=EIO"), (),
+         EITHER_FILTERED),
+        # Before Linux 4.14, with no filters (sparc's kernel): both questions
+        # of filters and prctl's (its first call, and its fourth, which asks
+        # for the filter) refused as such a kernel refuses them.
+        ("strict mode alone", ("seccomp:error=EINVAL", "prctl:error=EINVAL:when=1..4+3"), (),
+         {"strict": ("1", "0"), "filter": ("0", "0")}),
     ]
 
-    def test_the_mode_follows_what_the_listing_proves(self):
-        for what, policy, modes in self.CASES:
+    def test_the_mode_follows_what_the_kernel_and_the_listing_prove(self):
+        for what, refused, policy, modes in self.CASES:
             for mode, (seccomp, filters) in modes.items():
                 with self.subTest(what=what, mode=mode):
                     if policy and not gives_a_mount_namespace():
                         self.skipTest("the kernel refuses an ordinary user a user namespace")
                     _, held = self.pipe()
+                    calls = ",".join(sorted({words.split(":")[0] for words in refused}))
                     # -D: strace traces from a process of its own, and the
                     # pid spawned is the run's.
-                    strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=close_range",
-                              "-e", "inject=close_range:error=ENOSYS"]
+                    strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={calls}",
+                              *(word for words in refused for word in ("-e", f"inject={words}"))]
                     pid, writer, out_reader = self.start_waiting(
                         mode, inherited={2: held, 3: held, 100: held},
                         through=[*strace, *([REFUSING_PARENT, *policy, "--"] if policy else [])])
-                    fields = self.filters_once_confined(pid, int(filters))
+                    # The prompt comes once the run has confined itself.
+                    fields = self.status_of(pid)
                     self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]),
                                      (seccomp, filters))
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
@@ -835,11 +863,25 @@ class WithoutCloseRange(ConfinedRuns, unittest.TestCase):
             self.answers_the_date(pid, writer, out_reader)
 
 
+@unittest.skipUnless(EMULATED, "only qemu's user mode refuses the program every seccomp call")
+class Emulated(ConfinedRuns, TestCase):
+    """qemu's user mode keeps seccomp from the programs it runs and writes
+    its own errors to the descriptors it was given: a run under it takes no
+    mode and closes nothing."""
+
+    def test_a_waiting_run_keeps_the_descriptors_it_was_given(self):
+        _, held = self.pipe()
+        pid, writer, out_reader = self.start_waiting("strict", inherited={2: held, 3: held})
+        self.assertEqual(self.status_of(pid)["Seccomp"], "0")
+        self.assertLessEqual({"0", "1", "2", "3"}, set(os.listdir(f"/proc/{pid}/fd")))
+        self.answers_the_date(pid, writer, out_reader)
+
+
 @unittest.skipUnless(not CONFINED and not WRAPPER and not WINDOWS and not WASI and
                      os.path.isdir("/proc/self/fd"),
                      "only a build configured unconfined, run as it is on Linux, is unconfined "
                      "by its own choice")
-class Unconfined(unittest.TestCase):
+class Unconfined(TestCase):
     """A build configured with VENDREL_CONFINE off (the sanitizers' builds)
     leaves the process as it found it: a sanitizer's report must still reach
     standard error at the end."""
@@ -863,7 +905,7 @@ class Unconfined(unittest.TestCase):
 
 @unittest.skipIf(WINDOWS, "under Wine the console is drawn onto the pseudo-terminal with escape "
                  "sequences of its own, so the bytes on it are not the program's")
-class Terminal(unittest.TestCase):
+class Terminal(TestCase):
     """vendrel on a pseudo-terminal, as its controlling terminal."""
 
     def start(self, keep_terminal=False):

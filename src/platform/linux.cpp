@@ -17,6 +17,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <linux/magic.h>
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/auxv.h>
@@ -24,6 +25,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "platform.hpp"
 #include "platform/linux_filter.hpp"
@@ -51,7 +54,8 @@ namespace vendrel::platform {
 namespace {
 
 // Every call here goes through syscall(): one symbol for the dynamic loader
-// to bind at start-up instead of one per call.
+// to bind at start-up instead of one per call. (fstatfs and dl_iterate_phdr,
+// whose answers the C library lays out, are the two exceptions.)
 bool succeeds(long result) noexcept { return result == 0; }
 
 // Valgrind makes calls of its own on the program's behalf (mapping memory,
@@ -67,38 +71,149 @@ bool may_confine() noexcept {
   return VENDREL_CONFINE;
 }
 
-// Whether the kernel takes seccomp filters, the mode every confined run may
-// fall back on. Asked first in the one cheap call Linux 4.14 on answers
-// (which action it knows); where that is refused (an older kernel, or a
-// parent's policy), by asking it to take a filter from a null program, which
-// a kernel that has filters faults reading (EFAULT), whatever no_new_privs
-// says: through seccomp() (Linux 3.17 on), then through prctl (3.5 on), so
-// that a parent refusing one way is not taken for a kernel without filters.
-// qemu's user mode, which keeps seccomp from the programs it runs, refuses
-// every one of them, and a kernel without seccomp too: there the descriptors
-// stay open, since qemu writes its own errors to them.
-bool has_seccomp_filters() noexcept {
+// Whether the kernel has seccomp in either mode. Asked first in the one
+// cheap call Linux 4.14 on answers (which action it knows); where that is
+// refused (an older kernel, or a parent's policy), by asking it to take a
+// filter from a null program, which a kernel that has filters faults reading
+// (EFAULT), whatever no_new_privs says: through seccomp() (Linux 3.17 on),
+// then through prctl (3.5 on), so that a parent refusing one way is not
+// taken for a kernel without filters; last, whether a kernel that has strict
+// mode alone (sparc's) tells the process's mode. qemu's user mode, which
+// keeps seccomp from the programs it runs, refuses every one of them, and a
+// kernel without seccomp too: there the descriptors stay open, since qemu
+// writes its own errors to them.
+bool has_seccomp() noexcept {
   std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
   if (succeeds(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action))) {
     return true;
   }
   auto const faults = [](long result) { return result < 0 && errno == EFAULT; };
   return faults(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr)) ||
-         faults(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0));
+         faults(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0)) ||
+         ::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
 }
 
-// Whether fd can be left to strict mode, which checks no descriptor and has
-// no poll: open for its one direction only (a standard output opened
-// read-write would let the reader read the output file back), blocking, and
-// no terminal. A closed stream has nothing to reach or change.
-bool suits_strict_mode(int fd, long access) noexcept {
+// Whether a standard stream can be left to strict mode, which checks no
+// descriptor and has no poll: open for its one direction only (a standard
+// output opened read-write would let the reader read the output file back),
+// and blocking. A closed stream has nothing to reach or change.
+bool suits_strict_mode(int fd) noexcept {
   long const flags = ::syscall(SYS_fcntl, fd, F_GETFL);
   if (flags < 0) {
     // Only a descriptor that is not open is closed; any other failure (a
     // tracer's, a parent's policy) tells nothing of what it could reach.
     return errno == EBADF;
   }
-  return (flags & O_ACCMODE) == access && (flags & O_NONBLOCK) == 0 && !is_terminal(fd);
+  long const direction = fd == kStandardInput ? O_RDONLY : O_WRONLY;
+  return (flags & O_ACCMODE) == direction && (flags & O_NONBLOCK) == 0;
+}
+
+// Whether two names are the same, without the C library's string calls,
+// each one more symbol for the loader to bind on every run.
+constexpr bool same_name(char const* one, char const* other) noexcept {
+  for (; *one != '\0' && *one == *other; ++one, ++other) {
+  }
+  return *one == *other;
+}
+
+// An address the loader gives as a number.
+template <class T>
+T const* at_address(ElfW(Addr) address) noexcept {
+  return reinterpret_cast<T const*>(address);  // NOLINT(performance-no-int-to-ptr)
+}
+
+// Where the names of what an object needs are, in memory: the loader has
+// made the address absolute where it could write the dynamic section, and
+// left it relative to the object's base where it could not (MIPS, RISC-V,
+// the vDSO).
+char const* string_table(ElfW(Dyn) const* dynamic, ElfW(Addr) base) noexcept {
+  for (; dynamic->d_tag != DT_NULL; ++dynamic) {
+    if (dynamic->d_tag == DT_STRTAB) {
+      ElfW(Addr) const address = dynamic->d_un.d_ptr;
+      return at_address<char>(address < base ? base + address : address);
+    }
+  }
+  return nullptr;
+}
+
+// The loaded objects as the loader lists them, in room of their own: the
+// file name of each but the program and the vDSO, and every name any of
+// them needs.
+struct LoadedObjects {
+  std::array<char const*, 16> files;
+  std::array<char const*, 32> needed;
+  std::size_t file_count = 0;
+  std::size_t needed_count = 0;
+  bool overflowed = false;
+};
+
+int note_loaded_object(dl_phdr_info* object, std::size_t /*size*/, void* data) noexcept {
+  auto& loaded = *static_cast<LoadedObjects*>(data);
+  // The kernel's vDSO, whose headers lie in the image it gave the process,
+  // needs nothing and is needed by none.
+  auto const headers = reinterpret_cast<std::uintptr_t>(object->dlpi_phdr);
+  std::uintptr_t const vdso = ::getauxval(AT_SYSINFO_EHDR);
+  if (vdso != 0 && headers - vdso < ::getauxval(AT_PAGESZ)) {
+    return 0;
+  }
+  // The program itself is listed first, with no name.
+  char const* const path = object->dlpi_name;
+  if (path != nullptr && *path != '\0') {
+    if (loaded.file_count == loaded.files.size()) {
+      loaded.overflowed = true;
+      return 1;
+    }
+    char const* file = path;
+    for (char const* at = path; *at != '\0'; ++at) {
+      if (*at == '/') {
+        file = at + 1;
+      }
+    }
+    loaded.files[loaded.file_count++] = file;
+  }
+  for (std::size_t i = 0; i < object->dlpi_phnum; ++i) {
+    if (object->dlpi_phdr[i].p_type != PT_DYNAMIC) {
+      continue;
+    }
+    auto const* const dynamic =
+        at_address<ElfW(Dyn)>(object->dlpi_addr + object->dlpi_phdr[i].p_vaddr);
+    char const* const strings = string_table(dynamic, object->dlpi_addr);
+    for (auto const* entry = dynamic; strings != nullptr && entry->d_tag != DT_NULL; ++entry) {
+      if (entry->d_tag != DT_NEEDED) {
+        continue;
+      }
+      if (loaded.needed_count == loaded.needed.size()) {
+        loaded.overflowed = true;
+        return 1;
+      }
+      loaded.needed[loaded.needed_count++] = strings + entry->d_un.d_val;
+    }
+  }
+  return 0;
+}
+
+// Whether the process holds nothing but the program's own code: the
+// program, the libraries it needs and those they need (the C library and
+// its loader among them), and the vDSO. A library the parent preloaded
+// (LD_PRELOAD, ld.so.preload) is needed by none, and its code may run at any
+// moment, in a signal handler for one, and start a thread after the run has
+// made sure it has one; strict mode would bind the run's thread alone, and
+// the filter binds them all. The loader's list is read where it lies, with
+// no call. A static program loads nothing else.
+bool loads_only_its_own_code() noexcept {
+  if (VENDREL_STATIC_PROGRAM) {
+    return true;
+  }
+  LoadedObjects loaded;
+  ::dl_iterate_phdr(note_loaded_object, &loaded);
+  if (loaded.overflowed) {
+    return false;
+  }
+  auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
+  auto const is_needed = [&](char const* file) {
+    return std::ranges::any_of(needed, [&](char const* name) { return same_name(file, name); });
+  };
+  return std::ranges::all_of(std::span{loaded.files}.first(loaded.file_count), is_needed);
 }
 
 // A library preloaded by the parent may have started a thread, which strict
@@ -127,6 +242,13 @@ bool closes_each_listed_descriptor_from_2() noexcept {
   long const folder =
       ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
+    return false;
+  }
+  // A parent's own mount namespace may put anything at /proc: a listing
+  // proves what is open only where the kernel itself makes it.
+  struct statfs about {};
+  if (::fstatfs(static_cast<int>(folder), &about) != 0 || about.f_type != PROC_SUPER_MAGIC) {
+    ::syscall(SYS_close, folder);
     return false;
   }
   // Each entry: an inode and an offset of 8 bytes, its length in 2, its type
@@ -201,21 +323,14 @@ bool enters_strict_mode() noexcept {
   return succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_STRICT, 0, 0, 0));
 }
 
-// The kernel takes a filter only from a process that can gain no
-// privileges. A parent may have set that already and refuse the call that
-// sets it (a container's policy): set is what counts, not setting it.
-bool gains_no_privileges() noexcept {
-  return succeeds(::syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)) ||
-         ::syscall(SYS_prctl, PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
-}
-
 // The filter binds every thread of the process, a parent's library's among
 // them, through seccomp() (Linux 3.17 on). Where that call is missing or the
-// kernel cannot bind them all, prctl binds the calling thread alone.
+// kernel cannot bind them all, prctl binds the calling thread alone. The
+// kernel takes a filter from a process that can gain no privileges, or from
+// one that holds CAP_SYS_ADMIN: so a parent refusing the call that sets
+// no_new_privs (set already, or root's) leaves the kernel to decide.
 bool takes_the_filter() noexcept {
-  if (!gains_no_privileges()) {
-    return false;
-  }
+  ::syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   // The kernel copies the filter and never writes to it.
   sock_fprog const program{.len = static_cast<unsigned short>(linux_filter::kFilter.size()),
                            .filter = const_cast<sock_filter*>(linux_filter::kFilter.data())};
@@ -254,9 +369,9 @@ constinit bool poll_is_refused = false;
 
 }  // namespace
 
-Confinement confine() noexcept {
+Confinement confine(bool output_is_terminal) noexcept {
   protect_relocated_data();
-  if (!may_confine() || !has_seccomp_filters()) {
+  if (!may_confine() || !has_seccomp()) {
     return Confinement::kNone;
   }
   bool const only_the_standard_streams =
@@ -264,9 +379,10 @@ Confinement confine() noexcept {
   if (!only_the_standard_streams) {
     closes_every_numbered_descriptor_from_3();
   }
-  if (only_the_standard_streams && suits_strict_mode(kStandardInput, O_RDONLY) &&
-      suits_strict_mode(kStandardOutput, O_WRONLY) && is_single_threaded() &&
-      enters_strict_mode()) {
+  // Nor a terminal, whose flags any job of its session may change.
+  if (only_the_standard_streams && suits_strict_mode(kStandardInput) &&
+      !is_terminal(kStandardInput) && suits_strict_mode(kStandardOutput) && !output_is_terminal &&
+      loads_only_its_own_code() && is_single_threaded() && enters_strict_mode()) {
     poll_is_refused = true;
     return Confinement::kStrict;
   }

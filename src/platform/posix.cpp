@@ -110,7 +110,7 @@ void set_up_standard_streams() noexcept {
 #ifndef __linux__
 // Other Unix systems confine a process by means of their own (pledge,
 // Capsicum, sandbox profiles); none is applied yet. Linux's is in linux.cpp.
-Confinement confine() noexcept { return Confinement::kNone; }
+Confinement confine(bool /*output_is_terminal*/) noexcept { return Confinement::kNone; }
 #endif
 #endif
 

@@ -13,6 +13,6 @@ void set_up_standard_streams() noexcept {}
 
 // A module is confined already: it holds the descriptors its runtime gave it
 // and can reach nothing but through them.
-Confinement confine() noexcept { return Confinement::kNone; }
+Confinement confine(bool /*output_is_terminal*/) noexcept { return Confinement::kNone; }
 
 }  // namespace vendrel::platform

@@ -34,7 +34,7 @@ void set_up_standard_streams() noexcept {
 // Windows' process mitigation policies restrict code and child processes but
 // not what the process may open or ask of the system, and Wine applies none of
 // them, so there is nothing here worth claiming or testable.
-Confinement confine() noexcept { return Confinement::kNone; }
+Confinement confine(bool /*output_is_terminal*/) noexcept { return Confinement::kNone; }
 
 int end(Confinement /*confinement*/, int status) noexcept { return status; }
 

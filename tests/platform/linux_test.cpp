@@ -44,7 +44,7 @@ class Confined : public testing::TestWithParam<Confinement> {
       if (GetParam() == Confinement::kFilter) {
         ::fcntl(kStandardInput, F_SETFL, ::fcntl(kStandardInput, F_GETFL) | O_NONBLOCK);
       }
-      Confinement const confinement = confine();
+      Confinement const confinement = confine(is_terminal(kStandardOutput));
       if (confinement != GetParam()) {
         ::_exit(4);
       }
@@ -201,7 +201,7 @@ TEST_P(ConfinedIn, TakesTheModeThatHoldsThere) {
     ::dup2(input.reader(), kStandardInput);
     ::dup2(output.writer(), kStandardOutput);
     GetParam().set_up(terminal);
-    Confinement const confinement = confine();
+    Confinement const confinement = confine(is_terminal(kStandardOutput));
     ::_exit(end(confinement, confinement == GetParam().expected ? 3 : 4));
   }
   int status = 0;
