@@ -37,6 +37,7 @@ DESCRIPTIONS = {
     "vendrel static": "vendrel, static (`static` preset)",
     "floor": "floor: raw `write`, `read`, `write`, unconfined",
     "floor static": "the same floor, static",
+    "floor strict": "the same floor in strict mode, as a run in pipes and files is",
     "freestanding": "the same three calls with no C library",
     "iostream": "`std::cin >> dia >> mes >> ano`",
     "stdio": "`scanf(\"%i%i%i\", ...)`",
@@ -72,7 +73,8 @@ def build(work):
     contenders = [("iostream", "iostream", ["-Wl,--as-needed"]),
                   ("stdio", "stdio", lean + ["-Wl,--as-needed"]),
                   ("read loop", "read_loop", lean + ["-Wl,--as-needed"]),
-                  ("read loop strict", "read_loop", lean + ["-DSTRICT_MODE", "-Wl,--as-needed"])]
+                  ("read loop strict", "read_loop", lean + ["-DSTRICT_MODE", "-Wl,--as-needed"]),
+                  ("floor strict", "floor", lean + ["-DSTRICT_MODE", "-Wl,--as-needed"])]
     if platform.machine() == "x86_64":
         contenders.append(("freestanding", "freestanding",
                            ["-static-pie", "-nostdlib", "-fPIE", "-ffreestanding",
@@ -199,8 +201,8 @@ def main():
         devnull = os.open(os.devnull, os.O_WRONLY)
 
         # One whole run.
-        per_run = ["vendrel", "vendrel static", "floor", "floor static", "freestanding",
-                   "iostream", "stdio"]
+        per_run = ["vendrel", "vendrel static", "floor", "floor static", "floor strict",
+                   "freestanding", "iostream", "stdio"]
         per_run = [name for name in per_run if name in programs]
         # valgrind cannot run a program without a C library, nor see the heap
         # of a statically linked one.

@@ -14,6 +14,7 @@
 //   checks the descriptor of every read and write itself. Taking in a filter
 //   costs the kernel about a tenth of a millisecond, so it is taken only
 //   there.
+#include <asm/statfs.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -21,11 +22,12 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/auxv.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/vfs.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,8 +56,8 @@ namespace vendrel::platform {
 namespace {
 
 // Every call here goes through syscall(): one symbol for the dynamic loader
-// to bind at start-up instead of one per call. (fstatfs and dl_iterate_phdr,
-// whose answers the C library lays out, are the two exceptions.)
+// to bind at start-up instead of one per call. (dl_iterate_phdr, which reads
+// the loader's own list, is the one exception.)
 bool succeeds(long result) noexcept { return result == 0; }
 
 // Valgrind makes calls of its own on the program's behalf (mapping memory,
@@ -149,25 +151,21 @@ struct LoadedObjects {
 
 int note_loaded_object(dl_phdr_info* object, std::size_t /*size*/, void* data) noexcept {
   auto& loaded = *static_cast<LoadedObjects*>(data);
-  // The kernel's vDSO, whose headers lie in the image it gave the process,
-  // needs nothing and is needed by none.
-  auto const headers = reinterpret_cast<std::uintptr_t>(object->dlpi_phdr);
-  std::uintptr_t const vdso = ::getauxval(AT_SYSINFO_EHDR);
-  if (vdso != 0 && headers - vdso < ::getauxval(AT_PAGESZ)) {
-    return 0;
+  // The loader names each object it loaded from a file by the path it
+  // opened, the program itself by nothing, and the one object no file holds,
+  // the kernel's vDSO, by its bare name: that one needs nothing and is needed
+  // by none. (getauxval would tell the vDSO by its address, but costs every
+  // run the binding of a newer symbol version.)
+  char const* file = nullptr;
+  for (char const* at = object->dlpi_name; at != nullptr && *at != '\0'; ++at) {
+    if (*at == '/') {
+      file = at + 1;
+    }
   }
-  // The program itself is listed first, with no name.
-  char const* const path = object->dlpi_name;
-  if (path != nullptr && *path != '\0') {
+  if (file != nullptr) {
     if (loaded.file_count == loaded.files.size()) {
       loaded.overflowed = true;
       return 1;
-    }
-    char const* file = path;
-    for (char const* at = path; *at != '\0'; ++at) {
-      if (*at == '/') {
-        file = at + 1;
-      }
     }
     loaded.files[loaded.file_count++] = file;
   }
@@ -228,6 +226,20 @@ bool is_single_threaded() noexcept {
   return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_THREAD));
 }
 
+// Whether the file system of an open folder is the kernel's procfs, as the
+// kernel lays out its answer (with the size it expects, where the
+// architecture has the call for 32-bit programs).
+bool is_procfs(long folder) noexcept {
+#ifdef SYS_fstatfs64
+  struct statfs64 about {};
+  long const told = ::syscall(SYS_fstatfs64, folder, sizeof about, &about);
+#else
+  struct statfs about {};
+  long const told = ::syscall(SYS_fstatfs, folder, &about);
+#endif
+  return succeeds(told) && about.f_type == PROC_SUPER_MAGIC;
+}
+
 bool closes_every_descriptor_from_2() noexcept {
   return succeeds(::syscall(SYS_close_range, 2U, ~0U, 0U));
 }
@@ -246,8 +258,7 @@ bool closes_each_listed_descriptor_from_2() noexcept {
   }
   // A parent's own mount namespace may put anything at /proc: a listing
   // proves what is open only where the kernel itself makes it.
-  struct statfs about {};
-  if (::fstatfs(static_cast<int>(folder), &about) != 0 || about.f_type != PROC_SUPER_MAGIC) {
+  if (!is_procfs(folder)) {
     ::syscall(SYS_close, folder);
     return false;
   }
@@ -368,6 +379,15 @@ void protect_relocated_data() noexcept {
 constinit bool poll_is_refused = false;
 
 }  // namespace
+
+// The question isatty asks (glibc's: the terminal's settings), through
+// syscall(), which the program binds already: isatty would be one more
+// symbol for the loader to bind on every run. Every C library's settings
+// are larger than the kernel's own, which the call fills.
+bool is_terminal(int fd) noexcept {
+  termios settings{};
+  return succeeds(::syscall(SYS_ioctl, fd, TCGETS, &settings));
+}
 
 Confinement confine(bool output_is_terminal) noexcept {
   protect_relocated_data();

@@ -89,7 +89,10 @@ std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noe
   return transfer_when_ready(fd_, true, [&] { return ::write(fd_, bytes, count); });
 }
 
+// Linux asks through syscall() (linux.cpp).
+#ifndef __linux__
 bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
+#endif
 
 // Linux's confinement shapes how it waits and ends (linux.cpp).
 #ifndef __linux__
