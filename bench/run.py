@@ -204,12 +204,13 @@ def main():
         per_run = ["vendrel", "vendrel static", "floor", "floor static", "floor strict",
                    "freestanding", "iostream", "stdio"]
         per_run = [name for name in per_run if name in programs]
-        # valgrind cannot run a program without a C library, nor see the heap
-        # of a statically linked one.
-        counts = {name: instructions(programs[name], date_path) for name in per_run
-                  if name != "freestanding"}
-        heaps = {name: heap_allocations(programs[name], date_path) for name in per_run
-                 if "static" not in name and name != "freestanding"}
+        # valgrind cannot run a program without a C library nor one in
+        # strict mode (its own calls would kill it), nor see the heap of a
+        # statically linked one.
+        counted = [name for name in per_run if name not in ("freestanding", "floor strict")]
+        counts = {name: instructions(programs[name], date_path) for name in counted}
+        heaps = {name: heap_allocations(programs[name], date_path) for name in counted
+                 if "static" not in name}
         peaks = {name: max(peak_of_a_run(programs[name]) for _ in range(5)) for name in per_run}
         walls = alternated(per_run, RUNS, lambda name: timed_run(programs[name], date_path, devnull))
 

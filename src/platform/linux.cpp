@@ -2,13 +2,14 @@
 // closed, and then the process takes one of two seccomp modes:
 //
 // - the kernel's strict mode, where nothing can change under it: it leaves
-//   read, write, exit and sigreturn, checks nothing, and costs a run nothing,
-//   since there is no program for the kernel to take in. So it is taken only
-//   where read and write can reach nothing but what they should: the process
-//   has one thread (strict mode has no exit_group to end another), standard
-//   input is open for reading only and output for writing only, both are
-//   blocking (strict mode has no poll to sleep in), and neither is a
-//   terminal, whose flags any job of its session may change;
+//   read, write, exit and sigreturn, checks nothing, and costs a run no more
+//   than its one call, since there is no program for the kernel to take in.
+//   So it is taken only where read and write can reach nothing but what they
+//   should: the process has one thread (strict mode has no exit_group to end
+//   another) and holds no code but the program's own, which could start
+//   another later, standard input is open for reading only and output for
+//   writing only, both are blocking (strict mode has no poll to sleep in),
+//   and neither is a terminal, whose flags any job of its session may change;
 // - a filter (linux_filter.hpp) everywhere else: the program keeps poll to
 //   sleep on a descriptor that is or becomes non-blocking, and the filter
 //   checks the descriptor of every read and write itself. Taking in a filter
