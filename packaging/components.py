@@ -4,8 +4,9 @@
     components.py notices MAP FOLDER
         copies into FOLDER the notices that what the map shows linked asks
         for, and prints the files it wrote, a line each;
-    components.py spdx VERSION LIST OUTPUT
-        writes the release's SPDX 2.3 document: LIST has a line per archive,
+    components.py spdx VERSION MAINTAINER LIST OUTPUT
+        writes the release's SPDX 2.3 document, its archives supplied by
+        MAINTAINER ("Name <address>"): LIST has a line per archive,
         ARCHIVE<TAB>PROGRAM'S PATH IN IT<TAB>PROGRAM<TAB>MAP.
 
 A component is a Debian package that some object or archive member of the
@@ -24,6 +25,7 @@ import re
 import shutil
 import subprocess
 import sys
+import urllib.parse
 from dataclasses import dataclass
 from functools import cache
 
@@ -170,7 +172,30 @@ def identifier(*words):
     return "SPDXRef-" + re.sub(r"[^A-Za-z0-9.-]+", "-", "-".join(words))
 
 
-def spdx(version, list_path, output):
+# The target an archive's program is built for, from the archive's name:
+# vendrel-V-x86_64-linux-musl.tar.gz, vendrel-V-x86_64-windows.zip.
+TARGET = re.compile(r"vendrel-[^-]+-(.+?)\.(?:tar\.gz|zip)")
+
+
+def purl(version, archive):
+    """vendrel's own package URL for one archive: the file it is and, for a
+    program of the release's own archives, the target it runs on."""
+    qualifiers = {"file_name": archive}
+    target = TARGET.fullmatch(archive)
+    if target:
+        qualifiers["target"] = target.group(1)
+    return f"pkg:generic/vendrel@{urllib.parse.quote(version, safe='')}?" + "&".join(
+        f"{key}={urllib.parse.quote(value, safe='')}" for key, value in sorted(qualifiers.items()))
+
+
+def supplier(maintainer):
+    """SPDX's words for who supplies the release: "Name <address>" made
+    "Organization: Name (address)"."""
+    name, _, address = maintainer.partition("<")
+    return f"Organization: {name.strip()} ({address.rstrip('>').strip()})"
+
+
+def spdx(version, maintainer, list_path, output):
     with open(list_path, encoding="utf-8") as listing:
         rows = [line.rstrip("\n").split("\t") for line in listing if line.strip()]
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
@@ -180,18 +205,22 @@ def spdx(version, list_path, output):
         name = os.path.basename(archive)
         archive_id, program_id = identifier("Archive", name), identifier("Program", name)
         archives.append({
-            "SPDXID": archive_id, "name": name, "versionInfo": version, "packageFileName": name,
-            "supplier": "Organization: the vendrel developers", "downloadLocation": "NOASSERTION",
+            "SPDXID": archive_id, "name": "vendrel", "versionInfo": version, "packageFileName": name,
+            "supplier": supplier(maintainer), "downloadLocation": "NOASSERTION",
             "filesAnalyzed": False, "checksums": [{"algorithm": "SHA256", "checksumValue": digest(archive, "sha256")}],
             "licenseConcluded": "NOASSERTION", "licenseDeclared": "MIT", "copyrightText": "NOASSERTION",
-            "primaryPackagePurpose": "APPLICATION"})
+            "primaryPackagePurpose": "APPLICATION",
+            "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                              "referenceLocator": purl(version, name)}]})
         files.append({
             "SPDXID": program_id, "fileName": "./" + inside, "fileTypes": ["BINARY"],
             "checksums": [{"algorithm": kind.upper(), "checksumValue": digest(program, kind)}
                           for kind in ("sha1", "sha256")],
             "licenseConcluded": "NOASSERTION", "licenseInfoInFiles": ["MIT"], "copyrightText": "NOASSERTION"})
-        relationships.append({"spdxElementId": archive_id, "relationshipType": "CONTAINS",
-                              "relatedSpdxElement": program_id})
+        # A package whose files are not analysed may CONTAIN none (SPDX 2.3,
+        # 7.8): the program is the file the archive unpacks to.
+        relationships.append({"spdxElementId": program_id, "relationshipType": "EXPANDED_FROM_ARCHIVE",
+                              "relatedSpdxElement": archive_id})
         statically, dynamically = linked(map_path)
         # Only what the program's loader is asked for: --as-needed drops the rest.
         asked = needed(program)
@@ -220,8 +249,8 @@ def spdx(version, list_path, output):
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": f"vendrel-{version}",
         "documentNamespace": f"https://vendrel.example.org/spdx/vendrel-{version}-{namespace}",
-        "creationInfo": {"created": created, "creators": ["Organization: the vendrel developers",
-                                                          "Tool: vendrel packaging/components.py"]},
+        "creationInfo": {"created": created, "creators": [supplier(maintainer),
+                                                          f"Tool: vendrel-components.py-{version}"]},
         "documentDescribes": [a["SPDXID"] for a in archives],
         "packages": packages, "files": files, "relationships": relationships}
     with open(output, "w", encoding="utf-8") as out:
@@ -232,7 +261,7 @@ def spdx(version, list_path, output):
 def main(arguments):
     if arguments[:1] == ["notices"] and len(arguments) == 3:
         notices(*arguments[1:])
-    elif arguments[:1] == ["spdx"] and len(arguments) == 4:
+    elif arguments[:1] == ["spdx"] and len(arguments) == 5:
         spdx(*arguments[1:])
     else:
         fail(__doc__)

@@ -147,23 +147,27 @@ struct LoadedObjects {
   std::array<char const*, 32> needed;
   std::size_t file_count = 0;
   std::size_t needed_count = 0;
+  bool program_seen = false;
   bool overflowed = false;
 };
 
 int note_loaded_object(dl_phdr_info* object, std::size_t /*size*/, void* data) noexcept {
   auto& loaded = *static_cast<LoadedObjects*>(data);
-  // The loader names each object it loaded from a file by the path it
-  // opened, the program itself by nothing, and the one object no file holds,
-  // the kernel's vDSO, by its bare name: that one needs nothing and is needed
-  // by none. (getauxval would tell the vDSO by its address, but costs every
-  // run the binding of a newer symbol version.)
+  // The loader lists the program first, named by nothing or, where the
+  // loader was run as a program, by its path; every other object it loaded
+  // from a file by the path it opened, and the one no file holds, the
+  // kernel's vDSO, by its bare name: that one needs nothing and is needed by
+  // none. (getauxval would tell the vDSO by its address, but costs every run
+  // the binding of a newer symbol version.)
   char const* file = nullptr;
   for (char const* at = object->dlpi_name; at != nullptr && *at != '\0'; ++at) {
     if (*at == '/') {
       file = at + 1;
     }
   }
-  if (file != nullptr) {
+  if (!loaded.program_seen) {
+    loaded.program_seen = true;
+  } else if (file != nullptr) {
     if (loaded.file_count == loaded.files.size()) {
       loaded.overflowed = true;
       return 1;
@@ -208,11 +212,15 @@ bool loads_only_its_own_code() noexcept {
   if (loaded.overflowed) {
     return false;
   }
+  // std::ranges' algorithms are not in every C++ library the program is
+  // built with (libc++ 14 has none of these).
   auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
   auto const is_needed = [&](char const* file) {
-    return std::ranges::any_of(needed, [&](char const* name) { return same_name(file, name); });
+    return std::any_of(needed.begin(), needed.end(),
+                       [&](char const* name) { return same_name(file, name); });
   };
-  return std::ranges::all_of(std::span{loaded.files}.first(loaded.file_count), is_needed);
+  auto const files = std::span{loaded.files}.first(loaded.file_count);
+  return std::all_of(files.begin(), files.end(), is_needed);
 }
 
 // A library preloaded by the parent may have started a thread, which strict

@@ -236,6 +236,32 @@ done
 # The SPDX document names every archive but the source by its sums, the
 # program in it, and the C library linked into that program.
 python3 "$source/tests/release/check_spdx.py" "$dist" "vendrel-$version.spdx.json" || fail=1
+# The check holds SPDX's own rule for a package whose files are not
+# analysed: the same document with each archive CONTAINING its program, as
+# 1.6.0's had it, is refused for it.
+contains=$work/contains
+mkdir "$contains"
+ln -s "$dist"/* "$contains/"
+rm "$contains/vendrel-$version.spdx.json"
+python3 - "$dist/vendrel-$version.spdx.json" "$contains/vendrel-$version.spdx.json" <<'EOF'
+import json
+import sys
+
+with open(sys.argv[1], encoding="utf-8") as given:
+    document = json.load(given)
+for relationship in document["relationships"]:
+    if relationship["relationshipType"] == "EXPANDED_FROM_ARCHIVE":
+        relationship.update(spdxElementId=relationship["relatedSpdxElement"], relationshipType="CONTAINS",
+                            relatedSpdxElement=relationship["spdxElementId"])
+with open(sys.argv[2], "w", encoding="utf-8") as made:
+    json.dump(document, made)
+EOF
+if python3 "$source/tests/release/check_spdx.py" "$contains" "vendrel-$version.spdx.json" \
+     >"$work/contains.log" || ! grep -q "though its files are not analysed" "$work/contains.log"; then
+  cat "$work/contains.log"
+  echo "an archive that CONTAINS its program, its files not analysed, passes the SPDX check"
+  fail=1
+fi
 
 # The source builds and passes its tests with no git around it.
 tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/unpacked"
