@@ -2,6 +2,8 @@
 # programs natively, through the target's own dynamic loader; qemu-i386 is
 # not used because it mishandles a signal sent from one thread to another.
 set(TRIPLE i686-linux-gnu)
+# Debian's package of its compiler: the triple, hyphens for underscores.
+set(COMPILER_PACKAGE g++-i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path
                                   /usr/i686-linux-gnu/lib)
