@@ -25,6 +25,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import urllib.parse
 from dataclasses import dataclass
 from functools import cache
@@ -34,7 +35,7 @@ from functools import cache
 class Licence:
     project: str  # the upstream project the package's code comes from
     source: str  # the Debian source package of that project (Built-Using)
-    spdx: str  # the licence of the code that is linked
+    spdx: str  # the licence of the code that is linked; None: read from the link
     notice: bool  # a binary must carry the copyright notice
     texts: tuple  # licence texts to ship from /usr/share/common-licenses
     needs_source: bool  # a static binary must carry the library's source
@@ -45,8 +46,9 @@ LICENCES = (
     (r"musl-dev", Licence("musl", "musl", "MIT", True, (), False)),
     (r"libc6-dev(-.*-cross)?", Licence("glibc", "glibc", "LGPL-2.1-or-later", True, ("LGPL-2.1",), True)),
     (r"mingw-w64-.*-dev", Licence("mingw-w64", "mingw-w64", "ZPL-2.1", True, (), False)),
-    (r"wasi-libc", Licence("wasi-libc", "wasi-libc", "BSD-2-Clause AND CC0-1.0 AND Apache-2.0", True,
-                           ("CC0-1.0", "Apache-2.0"), False)),
+    # Its files are under several licences (cloudlibc's, musl's, its own),
+    # so the licence of a link is that of the files it took.
+    (r"wasi-libc", Licence("wasi-libc", "wasi-libc", None, True, (), False)),
     # The GCC Runtime Library Exception asks nothing of a program that the
     # compiler linked its runtime into.
     (r"lib(gcc|stdc\+\+)-[0-9]+-dev(-.*-cross)?|gcc-mingw-w64-.*",
@@ -56,6 +58,11 @@ LICENCES = (
     # The C library the dynamic program loads, as its package names it.
     (r"libc6(-.*-cross)?", Licence("glibc", "glibc", "LGPL-2.1-or-later", False, (), False)),
 )
+
+# Debian's short names for licences (its copyright files' License fields),
+# as SPDX's list names them; a file under any other stops the release.
+DEBIAN_LICENCES = {"Apache-2.0": "Apache-2.0", "BSD-2-clause": "BSD-2-Clause",
+                   "BSD-3-clause": "BSD-3-Clause", "CC0-1.0": "CC0-1.0", "ISC": "ISC", "MIT": "MIT"}
 
 # Every archive member, in either linker's map: GNU ld's "libc.a(printf.o)",
 # wasm-ld's "libc.a(printf.o):(printf)".
@@ -116,23 +123,103 @@ def component(package):
     return Component(package, version, source, source_version, licence)
 
 
+def taken(text):
+    """Each object file and archive the map shows linked, with the members
+    taken from it: {path: {member, ...}} (none for an object file)."""
+    files = {}
+    for archive, member in MEMBER.findall(text):
+        files.setdefault(os.path.normpath(archive), set()).add(member)
+    for found in OBJECT.findall(text):
+        files.setdefault(os.path.normpath(found[0] or found[1]), set())
+    return files
+
+
 def linked(map_path):
     """Each component the map shows linked, with the files taken from it:
     ({component: [file or archive(member), ...]}, {shared object's name: component})."""
     with open(map_path, encoding="utf-8", errors="replace") as map_file:
         text = map_file.read()
-    taken = {}
-    for archive, member in MEMBER.findall(text):
-        taken.setdefault(os.path.normpath(archive), set()).add(member)
-    for found in OBJECT.findall(text):
-        taken.setdefault(os.path.normpath(found[0] or found[1]), set())
     statically = {}
-    for path, members in sorted(taken.items()):
+    for path, members in sorted(taken(text).items()):
         entries = [f"{os.path.basename(path)}({m})" for m in sorted(members)] or [os.path.basename(path)]
         statically.setdefault(component(owner(path)), []).extend(entries)
     dynamically = {os.path.basename(path): component(owner(os.path.normpath(path)))
                    for path in SHARED.findall(text) if re.search(r"\.so\.[0-9]", path)}
     return statically, dynamically
+
+
+def compiled_from(path, member):
+    """The source file an object (an archive's member, or a file of its own)
+    was compiled from, as its debugging information names it, relative to
+    its project's top."""
+    if member:
+        data = subprocess.run(["llvm-ar", "p", path, member], check=True, capture_output=True).stdout
+    else:
+        with open(path, "rb") as object_file:
+            data = object_file.read()
+    with tempfile.NamedTemporaryFile(suffix=".o") as copy:
+        copy.write(data)
+        copy.flush()
+        described = run("llvm-dwarfdump", "--debug-info", copy.name)
+    unit = re.search(r"DW_TAG_compile_unit.*?DW_AT_name\s+\(\"([^\"]+)\"\)", described, re.S)
+    if not unit:
+        fail(f"{os.path.basename(path)}({member}) names no source file, so its licence is unknown")
+    return os.path.normpath(unit.group(1))
+
+
+def paragraphs(copyright_path):
+    """A machine-readable copyright file's Files paragraphs, in order:
+    [(a pattern of the paths it covers, as a regular expression, its licence)]."""
+    with open(copyright_path, encoding="utf-8") as copyright_file:
+        text = copyright_file.read()
+    found = []
+    for paragraph in re.split(r"\n\s*\n", text):
+        files = re.search(r"^Files:((?:.*)(?:\n[ \t].*)*)", paragraph, re.M)
+        licence = re.search(r"^License: *(\S+)", paragraph, re.M)
+        if files and licence:
+            for pattern in files.group(1).split():
+                # "*" matches any characters, "/" too; "?" one.
+                found.append(("".join(".*" if c == "*" else "." if c == "?" else re.escape(c)
+                                      for c in pattern), licence.group(1)))
+    return found
+
+
+def file_licences(part, files):
+    """The licences, as SPDX names them, of the source files of what was taken
+    from the part's package: for each, its copyright file's last paragraph
+    that covers it."""
+    covering = paragraphs(f"/usr/share/doc/{part.name}/copyright")
+    found = set()
+    for path, members in files:
+        for member in sorted(members) or [None]:
+            source = compiled_from(path, member)
+            licences = [licence for pattern, licence in covering if re.fullmatch(pattern, source)]
+            if not licences or licences[-1] not in DEBIAN_LICENCES:
+                fail(f"{source}, linked from {part.package}, is under {licences[-1:] or 'no licence'}, "
+                     f"which this table does not know yet")
+            found.add(DEBIAN_LICENCES[licences[-1]])
+    return found
+
+
+def licence_of(part, files):
+    """The licence of what a link took from the part (its files, as taken()
+    gives them): the table's, or the files' own joined, and the texts of
+    them to ship."""
+    if part.licence.spdx is not None:
+        return part.licence.spdx, part.licence.texts
+    licences = sorted(file_licences(part, files))
+    texts = tuple(l for l in licences if os.path.exists(f"/usr/share/common-licenses/{l}"))
+    return " AND ".join(licences), texts
+
+
+def taken_from(map_path):
+    """What the map shows taken from each component: {component: [(path, members), ...]}."""
+    with open(map_path, encoding="utf-8", errors="replace") as map_file:
+        text = map_file.read()
+    parts = {}
+    for path, members in sorted(taken(text).items()):
+        parts.setdefault(component(owner(path)), []).append((path, members))
+    return parts
 
 
 def needed(program):
@@ -145,10 +232,10 @@ def needed(program):
 
 
 def notices(map_path, folder):
-    statically, _ = linked(map_path)
+    parts = taken_from(map_path)
     os.makedirs(folder, exist_ok=True)
     written = set()
-    for part in sorted(statically, key=lambda c: c.name):
+    for part in sorted(parts, key=lambda c: c.name):
         licence = part.licence
         if licence.needs_source:
             fail(f"the program links {part.name} statically, under {licence.spdx}, and the release "
@@ -157,7 +244,7 @@ def notices(map_path, folder):
             continue
         written.add(shutil.copyfile(f"/usr/share/doc/{part.name}/copyright",
                                     os.path.join(folder, f"COPYRIGHT.{part.name}")))
-        for text in licence.texts:
+        for text in licence_of(part, parts[part])[1]:
             written.add(shutil.copyfile(f"/usr/share/common-licenses/{text}", os.path.join(folder, text)))
     for path in sorted(written):
         print(path)
@@ -200,7 +287,7 @@ def spdx(version, maintainer, list_path, output):
         rows = [line.rstrip("\n").split("\t") for line in listing if line.strip()]
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     created = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-    archives, files, relationships, components = [], [], [], {}
+    archives, files, relationships, components, sources = [], [], [], {}, {}
     for archive, inside, program, map_path in rows:
         name = os.path.basename(archive)
         archive_id, program_id = identifier("Archive", name), identifier("Program", name)
@@ -222,6 +309,8 @@ def spdx(version, maintainer, list_path, output):
         relationships.append({"spdxElementId": program_id, "relationshipType": "EXPANDED_FROM_ARCHIVE",
                               "relatedSpdxElement": archive_id})
         statically, dynamically = linked(map_path)
+        for part, taken_files in taken_from(map_path).items():
+            sources.setdefault(part, []).extend(taken_files)
         # Only what the program's loader is asked for: --as-needed drops the rest.
         asked = needed(program)
         loaded = [(part, [soname], "DYNAMIC_LINK") for soname, part in sorted(dynamically.items())
@@ -231,13 +320,15 @@ def spdx(version, maintainer, list_path, output):
             relationships.append({"spdxElementId": program_id, "relationshipType": kind,
                                   "relatedSpdxElement": components[part],
                                   "comment": ("linked: " if kind == "STATIC_LINK" else "loads: ") + ", ".join(entries)})
+    licences = {part: licence_of(part, sources.get(part, []))[0] for part in components}
     packages = archives + [{
         "SPDXID": spdx_id, "name": part.licence.project, "versionInfo": part.source_version,
         "supplier": "Organization: Debian", "downloadLocation":
             f"https://snapshot.debian.org/package/{part.source}/{part.source_version}/",
         "sourceInfo": f"built from the Debian source package {part.source} {part.source_version}; "
                       f"linked from the Debian package {part.package} {part.version}",
-        "filesAnalyzed": False, "licenseConcluded": part.licence.spdx, "licenseDeclared": part.licence.spdx,
+        "filesAnalyzed": False, "licenseConcluded": licences[part],
+        "licenseDeclared": part.licence.spdx or "NOASSERTION",
         "copyrightText": "NOASSERTION", "primaryPackagePurpose": "LIBRARY",
         "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
                           "referenceLocator": f"pkg:deb/debian/{part.name}@{part.version}"

@@ -113,11 +113,84 @@ class LicenceTable(unittest.TestCase):
                                      next(licence for _, licence in components.LICENCES
                                           if licence.project == "glibc" and licence.needs_source))
         with tempfile.TemporaryDirectory() as folder, \
-                mock.patch.object(components, "linked", lambda path: ({glibc: ["libc.a(read.o)"]}, {})), \
+                mock.patch.object(components, "taken_from",
+                                  lambda path: {glibc: [("/usr/riscv64-linux-gnu/lib/libc.a", {"read.o"})]}), \
                 contextlib.redirect_stdout(io.StringIO()) as printed, self.assertRaises(SystemExit) as stopped:
             components.notices("vendrel.map", folder)
         self.assertIn("glibc 2.36-8", str(stopped.exception))
         self.assertEqual(printed.getvalue(), "")
+
+
+# A copyright file as Debian's machine-readable format has it, cut down from
+# wasi-libc's: a later paragraph covering a file wins over an earlier one.
+COPYRIGHT = """Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: wasi-libc
+
+Files: *
+Copyright: 2018-2020 wasi-libc contributors
+License: CC0-1.0
+
+Files: libc-bottom-half/cloudlibc/*
+Copyright: 2015-2017 Nuxi (https://nuxi.nl/) and contributors
+License: BSD-2-clause
+
+Files: tools/wasi-headers/*
+Copyright: 2018-2020 wasi-libc contributors
+License: Apache-2.0
+
+License: Apache-2.0
+ Debian systems provide the Apache 2.0 license in
+ /usr/share/common-licenses/Apache-2.0
+
+Files: libc-top-half/musl/*
+Copyright: 2005-2019 Rich Felker <dalias@aerifal.cx>
+License: MIT
+
+Files: libc-top-half/musl/include/*
+       libc-top-half/musl/crt/*
+Copyright: 2005-2014 Rich Felker <dalias@aerifal.cx>
+License: public-domain
+ The following files are trivial.
+"""
+
+
+class LicenceOfTheLink(unittest.TestCase):
+    """A package whose files are under several licences gives a link the
+    licences of the files it took, each by its copyright file's last
+    paragraph covering the object's source file."""
+
+    WASI_LIBC = components.Component("wasi-libc", "0.0~git20221206.8b7148f-1", "wasi-libc",
+                                     "0.0~git20221206.8b7148f-1",
+                                     next(licence for pattern, licence in components.LICENCES
+                                          if pattern == "wasi-libc"))
+
+    def licence(self, sources):
+        files = [("/usr/lib/wasm32-wasi/libc.a", set(sources))]
+        with tempfile.NamedTemporaryFile("w", suffix="copyright") as copyright_file:
+            copyright_file.write(COPYRIGHT)
+            copyright_file.flush()
+            real_paragraphs = components.paragraphs
+            with mock.patch.object(components, "paragraphs", lambda path: real_paragraphs(copyright_file.name)), \
+                    mock.patch.object(components, "compiled_from", lambda path, member: member):
+                return components.licence_of(self.WASI_LIBC, files)
+
+    def test_each_file_taken_by_the_last_paragraph_that_covers_it(self):
+        cases = [
+            ("only the project's own", ["libc-bottom-half/sources/isatty.c"], "CC0-1.0"),
+            ("cloudlibc's and musl's beside it",
+             ["libc-bottom-half/cloudlibc/src/libc/unistd/read.c", "libc-top-half/musl/src/exit/exit.c",
+              "libc-bottom-half/crt/crt1-command.c"], "BSD-2-Clause AND CC0-1.0 AND MIT"),
+            # tools/wasi-headers is not linked, so Apache-2.0 is not named.
+            ("musl's alone", ["libc-top-half/musl/src/exit/exit.c"], "MIT"),
+        ]
+        for what, sources, licence in cases:
+            with self.subTest(what):
+                self.assertEqual(self.licence(sources)[0], licence)
+
+    def test_a_file_under_a_licence_the_table_does_not_know_stops_the_release(self):
+        with self.assertRaises(SystemExit) as stopped:
+            self.licence(["libc-top-half/musl/crt/crt1.c"])
+        self.assertIn("public-domain", str(stopped.exception))
 
 
 if __name__ == "__main__":

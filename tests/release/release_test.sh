@@ -223,7 +223,16 @@ tar -xzf "$dist/vendrel-$version-wasm32-wasi.tar.gz" -C "$work/unpacked"
 pushd "$work/unpacked/vendrel-$version-wasm32-wasi" >/dev/null
 judges node wasi-run.mjs vendrel.wasm
 popd >/dev/null
-carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc Apache-2.0 CC0-1.0
+# wasi-libc's files are under several licences: the module carries the texts
+# of those its link took (cloudlibc's BSD and musl's MIT are in the
+# copyright file itself), and the SPDX document names them, Apache-2.0
+# (its headers' tools, never linked) not among them.
+carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc CC0-1.0
+wasi_licence=$(python3 -c 'import json, sys
+print(*[p["licenseConcluded"] for p in json.load(open(sys.argv[1]))["packages"] if p["name"] == "wasi-libc"])' \
+  "$dist/vendrel-$version.spdx.json")
+[[ $wasi_licence == "BSD-2-Clause AND CC0-1.0 AND MIT" ]] ||
+  { echo "the SPDX document gives wasi-libc's linked files the licence '$wasi_licence'"; fail=1; }
 
 for arch in "${package_arches[@]}"; do
   read -r debian rpm < <(package_names "release-$arch-linux-packages")
