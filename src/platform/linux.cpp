@@ -15,7 +15,6 @@
 //   checks the descriptor of every read and write itself. Taking in a filter
 //   costs the kernel about a tenth of a millisecond, so it is taken only
 //   there.
-#include <asm/statfs.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -27,6 +26,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,7 +58,7 @@ namespace {
 
 // Every call here goes through syscall(): one symbol for the dynamic loader
 // to bind at start-up instead of one per call. (dl_iterate_phdr, which reads
-// the loader's own list, is the one exception.)
+// the loader's own list, and fstatfs are the exceptions.)
 bool succeeds(long result) noexcept { return result == 0; }
 
 // Valgrind makes calls of its own on the program's behalf (mapping memory,
@@ -235,18 +235,13 @@ bool is_single_threaded() noexcept {
   return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_THREAD));
 }
 
-// Whether the file system of an open folder is the kernel's procfs, as the
-// kernel lays out its answer (with the size it expects, where the
-// architecture has the call for 32-bit programs).
+// Whether the file system of an open folder is the kernel's procfs. Asked
+// through the C library, which knows how each architecture's kernel lays out
+// its answer (and which call a 32-bit one makes); only where close_range is
+// refused, though its binding costs every run a little.
 bool is_procfs(long folder) noexcept {
-#ifdef SYS_fstatfs64
-  struct statfs64 about {};
-  long const told = ::syscall(SYS_fstatfs64, folder, sizeof about, &about);
-#else
   struct statfs about {};
-  long const told = ::syscall(SYS_fstatfs, folder, &about);
-#endif
-  return succeeds(told) && about.f_type == PROC_SUPER_MAGIC;
+  return ::fstatfs(static_cast<int>(folder), &about) == 0 && about.f_type == PROC_SUPER_MAGIC;
 }
 
 bool closes_every_descriptor_from_2() noexcept {
