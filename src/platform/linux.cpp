@@ -58,7 +58,7 @@ namespace {
 
 // Every call here goes through syscall(): one symbol for the dynamic loader
 // to bind at start-up instead of one per call. (dl_iterate_phdr, which reads
-// the loader's own list, and fstatfs are the exceptions.)
+// the loader's own list, is the one exception.)
 bool succeeds(long result) noexcept { return result == 0; }
 
 // Valgrind makes calls of its own on the program's behalf (mapping memory,
@@ -235,13 +235,15 @@ bool is_single_threaded() noexcept {
   return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_THREAD));
 }
 
-// Whether the file system of an open folder is the kernel's procfs. Asked
-// through the C library, which knows how each architecture's kernel lays out
-// its answer (and which call a 32-bit one makes); only where close_range is
-// refused, though its binding costs every run a little.
+// Whether the file system of an open folder is the kernel's procfs. The C
+// library's struct statfs is as large as the kernel's own for this call, or
+// larger (the 64-bit one of a 32-bit architecture), and begins with the file
+// system's type as wide as the kernel's. Where a 32-bit architecture's
+// answer would not fit, the call fails (EOVERFLOW): procfs, whose counts are
+// all 0, always fits.
 bool is_procfs(long folder) noexcept {
   struct statfs about {};
-  return ::fstatfs(static_cast<int>(folder), &about) == 0 && about.f_type == PROC_SUPER_MAGIC;
+  return succeeds(::syscall(SYS_fstatfs, folder, &about)) && about.f_type == PROC_SUPER_MAGIC;
 }
 
 bool closes_every_descriptor_from_2() noexcept {
