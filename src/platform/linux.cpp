@@ -214,6 +214,7 @@ bool loads_only_its_own_code() noexcept {
   }
   // std::ranges' algorithms are not in every C++ library the program is
   // built with (libc++ 14 has none of these).
+  // NOLINTBEGIN(modernize-use-ranges)
   auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
   auto const is_needed = [&](char const* file) {
     return std::any_of(needed.begin(), needed.end(),
@@ -221,6 +222,7 @@ bool loads_only_its_own_code() noexcept {
   };
   auto const files = std::span{loaded.files}.first(loaded.file_count);
   return std::all_of(files.begin(), files.end(), is_needed);
+  // NOLINTEND(modernize-use-ranges)
 }
 
 // A library preloaded by the parent may have started a thread, which strict
