@@ -134,15 +134,26 @@ def taken(text):
     return files
 
 
+def taken_from(map_path):
+    """What the map shows taken from each component: {component: [(path, members), ...]}."""
+    with open(map_path, encoding="utf-8", errors="replace") as map_file:
+        text = map_file.read()
+    parts = {}
+    for path, members in sorted(taken(text).items()):
+        parts.setdefault(component(owner(path)), []).append((path, members))
+    return parts
+
+
 def linked(map_path):
     """Each component the map shows linked, with the files taken from it:
     ({component: [file or archive(member), ...]}, {shared object's name: component})."""
+    statically = {}
+    for part, files in taken_from(map_path).items():
+        for path, members in files:
+            name = os.path.basename(path)
+            statically.setdefault(part, []).extend([f"{name}({m})" for m in sorted(members)] or [name])
     with open(map_path, encoding="utf-8", errors="replace") as map_file:
         text = map_file.read()
-    statically = {}
-    for path, members in sorted(taken(text).items()):
-        entries = [f"{os.path.basename(path)}({m})" for m in sorted(members)] or [os.path.basename(path)]
-        statically.setdefault(component(owner(path)), []).extend(entries)
     dynamically = {os.path.basename(path): component(owner(os.path.normpath(path)))
                    for path in SHARED.findall(text) if re.search(r"\.so\.[0-9]", path)}
     return statically, dynamically
@@ -210,16 +221,6 @@ def licence_of(part, files):
     licences = sorted(file_licences(part, files))
     texts = tuple(l for l in licences if os.path.exists(f"/usr/share/common-licenses/{l}"))
     return " AND ".join(licences), texts
-
-
-def taken_from(map_path):
-    """What the map shows taken from each component: {component: [(path, members), ...]}."""
-    with open(map_path, encoding="utf-8", errors="replace") as map_file:
-        text = map_file.read()
-    parts = {}
-    for path, members in sorted(taken(text).items()):
-        parts.setdefault(component(owner(path)), []).append((path, members))
-    return parts
 
 
 def needed(program):
