@@ -28,7 +28,6 @@
 #include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -388,13 +387,15 @@ constinit bool poll_is_refused = false;
 
 }  // namespace
 
-// The question isatty asks (glibc's: the terminal's settings), through
+// The question musl's isatty asks, the terminal's window size, through
 // syscall(), which the program binds already: isatty would be one more
-// symbol for the loader to bind on every run. Every C library's settings
-// are larger than the kernel's own, which the call fills.
+// symbol for the loader to bind on every run. (glibc's asks for the
+// terminal's settings, whose request number some architectures, powerpc
+// among them, make from a layout of their own; a window size is four
+// shorts everywhere.)
 bool is_terminal(int fd) noexcept {
-  termios settings{};
-  return succeeds(::syscall(SYS_ioctl, fd, TCGETS, &settings));
+  winsize size{};
+  return succeeds(::syscall(SYS_ioctl, fd, TIOCGWINSZ, &size));
 }
 
 Confinement confine(bool output_is_terminal) noexcept {
