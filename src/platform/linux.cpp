@@ -243,7 +243,7 @@ bool is_single_threaded() noexcept {
 // answer would not fit, the call fails (EOVERFLOW): procfs, whose counts are
 // all 0, always fits.
 bool is_procfs(long folder) noexcept {
-  struct statfs about {};
+  struct statfs about;
   return succeeds(::syscall(SYS_fstatfs, folder, &about)) && about.f_type == PROC_SUPER_MAGIC;
 }
 
