@@ -2,12 +2,22 @@
 # RPM's names for it, to the folder Debian's musl-dev installs musl under for
 # it, and to the Debian releases whose archive has that musl-dev: the static
 # build keeps glibc for a target whose musl the host's Debian lacks (unless
-# it is installed all the same). Included by CMakeLists.txt; run as a script
-# it prints one processor's package names, for the release's test, or the
-# Debian architectures whose musl the static builds link here, for CI:
+# it is installed all the same). Below it, every Linux target with the
+# names its presets go by, from which the presets are made. Included by
+# CMakeLists.txt; run as a script it prints one processor's package names,
+# for the release's test, the Debian architectures whose musl the static
+# builds link here, and the cross compilers and workflows of this host's
+# Debian release, for CI; or writes the targets' presets:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 #   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
+#   cmake -DCOMPILERS=ON -P packaging/architectures.cmake        ->  g++-aarch64-linux-gnu ...
+#   cmake -DELSEWHERE=ON -P packaging/architectures.cmake        ->  loong64 sh4 (on 12)
+#   cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake
 # RPM names hard-float ARMv7 armv7hl, on a chain apart from armv7l's.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
 set(VENDREL_ARCHITECTURES
     # processor  Debian   RPM      musl                   in Debian
     x86_64       amd64    x86_64   x86_64-linux-musl      12,13
@@ -33,6 +43,38 @@ if(EXISTS /etc/debian_version)
     set(vendrel_host_release ${CMAKE_MATCH_1})
   endif()
 endif()
+
+# Every Linux target: the name its release presets and archives go by, the
+# name of its workflow (x86_64's are the hand-written default and static),
+# its toolchain file in cmake/ (none: the host's own compiler), the Debian
+# releases whose cross compiler and C library run its tests here (Debian 12
+# has no LoongArch compiler, and its SH-4 C library crashes under its qemu),
+# and how its presets describe it. A target whose processor has a row above
+# is released (its static program and its packages) and has a static
+# workflow too; any other is built and tested only.
+set(VENDREL_TARGETS
+    # target  workflow  toolchain                tested on  description
+    x86_64    -         -                        12,13      "x86-64 Linux"
+    aarch64   arm64     aarch64-linux-gnu        12,13      "AArch64 Linux"
+    armhf     armhf     arm-linux-gnueabihf      12,13      "32-bit ARM Linux (ARMv7, hard float)"
+    armel     armel     arm-linux-gnueabi        12,13      "32-bit ARM Linux (ARMv5TE, soft float)"
+    i686      i686      i686-linux-gnu           12,13      "32-bit x86 Linux"
+    riscv64   riscv64   riscv64-linux-gnu        12,13      "64-bit RISC-V Linux"
+    s390x     s390x     s390x-linux-gnu          12,13      "IBM Z Linux (big-endian, 64-bit)"
+    ppc64le   ppc64le   powerpc64le-linux-gnu    12,13      "64-bit POWER Linux (little-endian)"
+    mipsel    mipsel    mipsel-linux-gnu         12,13      "32-bit MIPS Linux (o32, little-endian)"
+    mips64el  mips64el  mips64el-linux-gnuabi64  12,13      "64-bit MIPS Linux (n64, little-endian)"
+    ppc64     ppc64     powerpc64-linux-gnu      12,13      "64-bit POWER Linux (big-endian)"
+    powerpc   powerpc   powerpc-linux-gnu        12,13      "32-bit PowerPC Linux"
+    sparc64   sparc64   sparc64-linux-gnu        12,13      "64-bit SPARC Linux"
+    m68k      m68k      m68k-linux-gnu           12,13      "Motorola 68000 Linux"
+    mips      mips      mips-linux-gnu           12,13      "32-bit MIPS Linux (o32, big-endian)"
+    mips64    mips64    mips64-linux-gnuabi64    12,13      "64-bit MIPS Linux (n64, big-endian)"
+    hppa      hppa      hppa-linux-gnu           12,13      "PA-RISC Linux"
+    alpha     alpha     alpha-linux-gnu          12,13      "Alpha Linux"
+    loong64   loong64   loongarch64-linux-gnu    13         "64-bit LoongArch Linux"
+    sh4       sh4       sh4-linux-gnu            13         "SuperH Linux (SH-4)")
+set(vendrel_target_columns 5)
 
 # Sets `debian`, `rpm` and `musl` in the caller to the processor's names, or
 # to nothing where the processor is not listed; musl to nothing too where
@@ -72,6 +114,113 @@ function(vendrel_processors processors)
   set(${processors} ${listed} PARENT_SCOPE)
 endfunction()
 
+# Sets `targets` in the caller to the row index of every target.
+function(vendrel_targets targets)
+  list(LENGTH VENDREL_TARGETS length)
+  math(EXPR last "${length} - 1")
+  set(listed "")
+  foreach(at RANGE 0 ${last} ${vendrel_target_columns})
+    list(APPEND listed ${at})
+  endforeach()
+  set(${targets} ${listed} PARENT_SCOPE)
+endfunction()
+
+# Sets `value` in the caller to what the toolchain file's line
+# `set(SETTING value)` sets.
+function(vendrel_toolchain_setting toolchain setting value)
+  file(STRINGS ${vendrel_toolchains}/${toolchain}.cmake line REGEX "^set\\(${setting} ")
+  string(REGEX REPLACE "^set\\(${setting} (.*)\\)$" "\\1" line "${line}")
+  set(${value} "${line}" PARENT_SCOPE)
+endfunction()
+
+# Sets, in the caller, the columns of the target whose row starts at `at`
+# (target, workflow, toolchain, tested_on, description), `processor` and
+# `compiler_package` (its toolchain file's; none for the host's own),
+# `released` and `tested_here` (on the host's Debian).
+macro(vendrel_target at)
+  set(vendrel_column ${at})
+  foreach(column target workflow toolchain tested_on description)
+    list(GET VENDREL_TARGETS ${vendrel_column} ${column})
+    math(EXPR vendrel_column "${vendrel_column} + 1")
+  endforeach()
+  set(processor ${target})
+  set(compiler_package "")
+  if(NOT toolchain STREQUAL "-")
+    vendrel_toolchain_setting(${toolchain} CMAKE_SYSTEM_PROCESSOR processor)
+    vendrel_toolchain_setting(${toolchain} COMPILER_PACKAGE compiler_package)
+  endif()
+  vendrel_package_architectures(${processor} released unused unused)
+  string(REPLACE "," ";" tested_on "${tested_on}")
+  list(FIND tested_on ${vendrel_host_release} tested_here)
+  if(tested_here LESS 0)
+    set(tested_here OFF)
+  else()
+    set(tested_here ON)
+  endif()
+endmacro()
+set(vendrel_toolchains ${CMAKE_CURRENT_LIST_DIR}/../cmake)
+
+# Appends a preset, given as JSON with the caller's @variables@, to the list
+# `kind` of the caller's document `presets`.
+function(vendrel_add_preset kind object)
+  string(CONFIGURE "${object}" object @ONLY)
+  string(JSON length LENGTH "${presets}" ${kind})
+  string(JSON presets SET "${presets}" ${kind} ${length} "${object}")
+  set(presets "${presets}" PARENT_SCOPE)
+endfunction()
+
+# Writes `file`: each target's presets, the same pattern for every one, which
+# CMakePresets.json includes. What they inherit is in cmake/shared-presets.json,
+# which they include (a preset may inherit only from its own file's and from
+# those the file includes).
+function(vendrel_write_presets file)
+  set(presets [[{"version": 6, "include": ["shared-presets.json"], "configurePresets": [],
+                 "buildPresets": [], "testPresets": [], "workflowPresets": []}]])
+  string(JSON presets SET "${presets}" vendor
+         [[{"vendrel": "Made by cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake from its table of targets: edit the table, not this."}]])
+  vendrel_targets(rows)
+  foreach(at ${rows})
+    vendrel_target(${at})
+    if(toolchain STREQUAL "-")
+      vendrel_add_preset(configurePresets [[{"name": "target-@target@-linux", "hidden": true,
+        "displayName": "The target @target@-linux"}]])
+    else()
+      vendrel_add_preset(configurePresets [[{"name": "target-@target@-linux", "hidden": true,
+        "displayName": "The target @target@-linux", "inherits": "cross",
+        "toolchainFile": "${sourceDir}/cmake/@toolchain@.cmake"}]])
+      set(workflows ${workflow})
+      vendrel_add_preset(configurePresets [[{"name": "@workflow@",
+        "inherits": ["base", "tested", "target-@target@-linux"],
+        "displayName": "@description@, cross-built with GNU, tested as its toolchain file runs it"}]])
+      if(released)
+        list(APPEND workflows static-${workflow})
+        vendrel_add_preset(configurePresets [[{"name": "static-@workflow@",
+          "inherits": ["base", "tested", "static-base", "target-@target@-linux"],
+          "displayName": "@description@: the static program, on musl where the host's Debian has it"}]])
+      endif()
+      foreach(name ${workflows})
+        vendrel_add_preset(buildPresets [[{"name": "@name@", "inherits": "jobs", "configurePreset": "@name@"}]])
+        vendrel_add_preset(testPresets [[{"name": "@name@", "inherits": "test-run", "configurePreset": "@name@"}]])
+        vendrel_add_preset(workflowPresets [[{"name": "@name@", "steps": [
+          {"type": "configure", "name": "@name@"}, {"type": "build", "name": "@name@"},
+          {"type": "test", "name": "@name@"}]}]])
+      endforeach()
+    endif()
+    if(released)
+      vendrel_add_preset(configurePresets [[{"name": "release-@target@-linux",
+        "inherits": ["release-static", "target-@target@-linux"],
+        "displayName": "Release: the static program for @description@"}]])
+      vendrel_add_preset(configurePresets [[{"name": "release-@target@-linux-packages",
+        "inherits": ["release", "target-@target@-linux"],
+        "displayName": "Release: the dynamic, hardened build for @description@ the .deb and .rpm hold"}]])
+      foreach(name release-${target}-linux release-${target}-linux-packages)
+        vendrel_add_preset(buildPresets [[{"name": "@name@", "inherits": "jobs", "configurePreset": "@name@"}]])
+      endforeach()
+    endif()
+  endforeach()
+  file(WRITE ${file} "${presets}\n")
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(MUSL)
     vendrel_processors(processors)
@@ -84,6 +233,30 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     endforeach()
     list(JOIN listed " " listed)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${listed}")
+    return()
+  endif()
+  if(COMPILERS OR ELSEWHERE)
+    vendrel_targets(rows)
+    set(listed "")
+    foreach(at ${rows})
+      vendrel_target(${at})
+      if(toolchain STREQUAL "-")
+        continue()
+      elseif(COMPILERS AND tested_here)
+        list(APPEND listed ${compiler_package})
+      elseif(ELSEWHERE AND NOT tested_here)
+        list(APPEND listed ${workflow})
+        if(released)
+          list(APPEND listed static-${workflow})
+        endif()
+      endif()
+    endforeach()
+    list(JOIN listed " " listed)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${listed}")
+    return()
+  endif()
+  if(PRESETS)
+    vendrel_write_presets(${PRESETS})
     return()
   endif()
   vendrel_package_architectures("${PROCESSOR}" debian rpm musl)

@@ -39,6 +39,26 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC64LE;
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPSEL;
 #elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPSEL64;
+#elif defined(__powerpc64__) && defined(__BIG_ENDIAN__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC64;
+#elif defined(__powerpc__) && !defined(__powerpc64__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PPC;
+#elif defined(__sparc__) && defined(__arch64__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_SPARC64;
+#elif defined(__m68k__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_M68K;
+#elif defined(__mips__) && defined(__MIPSEB__) && _MIPS_SIM == _ABIO32
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPS;
+#elif defined(__mips__) && defined(__MIPSEB__) && _MIPS_SIM == _ABI64
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPS64;
+#elif defined(__hppa__) && !defined(__LP64__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PARISC;
+#elif defined(__alpha__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_ALPHA;
+#elif defined(__loongarch__) && __loongarch_grlen == 64
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_LOONGARCH64;
+#elif defined(__sh__) && defined(__LITTLE_ENDIAN__)
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_SHEL;
 #else
 // A new target names its architecture word here, so that its filter is
 // checked against its own call numbers; none runs unconfined by omission.

@@ -1,0 +1,6 @@
+# Alpha Linux: little-endian, 64-bit.
+set(TRIPLE alpha-linux-gnu)
+set(COMPILER_PACKAGE g++-alpha-linux-gnu)
+set(QEMU_ARCH alpha)
+set(CMAKE_SYSTEM_PROCESSOR alpha)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)
