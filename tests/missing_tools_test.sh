@@ -42,7 +42,9 @@ for set in "${sets[@]}"; do
 
   env -u VENDREL_REQUIRE_ALL_TOOLS "$cmake" -S "$source" -B "$build" "${missing[@]}" \
     >"$build.configure.log" 2>&1 || fail "configure failed" "$build.configure.log"
-  (cd "$build" && "$ctest" -R '^package' --no-tests=error) >"$build.ctest.log" 2>&1 ||
+  # The package test alone: package_depends, which '^package' would match
+  # too, builds every package.
+  (cd "$build" && "$ctest" -R '^package(:|$)' --no-tests=error) >"$build.ctest.log" 2>&1 ||
     fail "the package test did not pass as skipped" "$build.ctest.log"
   cat "$build.ctest.log"
   # The progress line says Skipped, and so do the closing lines, each with
