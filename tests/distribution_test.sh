@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# distribution_test.sh VERSION: the release's source tarball, made from the
+# distribution_test.sh VERSION [SUMS]: the release's source tarball, made from the
 # commit checked out here, built unpatched as the distributions build it,
 # with their own flags written out, each with the project's tests run and
 # the install giving exactly the files their packaging lists:
@@ -10,6 +10,8 @@
 #   - a plain configure, which must be optimised and honour BUILD_TESTING.
 # Debian's own build, dpkg-buildpackage in a Debian made from nothing, is
 # tests/distribution/debian_build.sh, which tests/fresh_debian_test.sh runs.
+# Given SUMS, the tarball's SHA-256 is written there once all of it passed,
+# so that the release's test need not run the same bytes' tests again.
 set -euo pipefail
 version=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -124,3 +126,4 @@ grep -q -- '-O3' "$plain/build/compile_commands.json" || fail "a plain configure
 tests=$(cd "$plain/build" && ctest -N | sed -n 's/^Total Tests: //p')
 [[ $tests == 0 ]] || fail "BUILD_TESTING=OFF still registered $tests tests"
 echo "a plain configure: Release, optimised, BUILD_TESTING honoured"
+[[ -z ${2:-} ]] || sha256sum "$tarball" | cut -d' ' -f1 >"$2"

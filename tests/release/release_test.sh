@@ -7,7 +7,7 @@
 # artefacts, that each program gives the right verdicts on its own system or
 # emulator, that each archive carries the notices of what its program links
 # and the SPDX document lists it, and that the source tarball passes its own
-# tests.
+# tests (or passed them already in this run: VENDREL_TESTED_SOURCE_SHA256).
 set -euo pipefail
 source=$1
 version=$2
@@ -272,8 +272,15 @@ if python3 "$source/tests/release/check_spdx.py" "$contains" "vendrel-$version.s
   fail=1
 fi
 
-# The source builds and passes its tests with no git around it.
-tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/unpacked"
-(cd "$work/unpacked/vendrel-$version" && cmake --workflow --preset default) >"$work/source.log" 2>&1 ||
-  { tail -n 60 "$work/source.log"; echo "the source tarball does not pass its tests"; fail=1; }
+# The source builds and passes its tests with no git around it, unless
+# these very bytes' tests passed already in this run (CI's distribution
+# builds, which give their sum in VENDREL_TESTED_SOURCE_SHA256).
+source_sum=$(sha256sum "$dist/vendrel-$version.tar.gz" | cut -d' ' -f1)
+if [[ $source_sum == "${VENDREL_TESTED_SOURCE_SHA256:-}" ]]; then
+  echo "the source tarball (SHA-256 $source_sum) passed its tests in this run's distribution builds"
+else
+  tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/unpacked"
+  (cd "$work/unpacked/vendrel-$version" && cmake --workflow --preset default) >"$work/source.log" 2>&1 ||
+    { tail -n 60 "$work/source.log"; echo "the source tarball does not pass its tests"; fail=1; }
+fi
 exit $fail
