@@ -54,7 +54,11 @@ INVALID = b" DATA INVALIDA: "
 
 # Long enough that a run that should have ended has ended.
 SETTLE = 0.3
-DEADLINE = 10.0
+# How long a run, or a state it should reach, is waited for before the test
+# fails naming it: a bound for a hang, not a measure of speed, so far past
+# what any run takes under valgrind on two cores loaded by a parallel build
+# (where single runs took over 10 s).
+DEADLINE = 120.0
 
 
 # Each test method's own bound in seconds, far past what the slowest takes
