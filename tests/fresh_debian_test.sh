@@ -112,7 +112,7 @@ checks() {
     fi
     printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$command"
     echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
-    echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log; then'
+    echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log && ! skipped_by_design; then'
     echo '  sed -n "/The following tests did not run/,\$p" /var/tmp/workflow.log; echo "a test was skipped"; fail=1'
     echo 'else'
     echo '  grep -E "tests passed" /var/tmp/workflow.log'
@@ -121,6 +121,15 @@ checks() {
 }
 cat >"$root/srv/as-newcomer.sh" <<'EOF'
 set -uo pipefail
+# The one skip no package can mend: the filter's proof where clang has no
+# such target (sh4), as the test's own output in its build says.
+skipped_by_design() {
+  local project
+  project=$(sed -n 's/^Test project //p' /var/tmp/workflow.log | tail -n 1)
+  ! sed -n '/The following tests did not run/,$p' /var/tmp/workflow.log | grep -E '^\s+[0-9]+ - ' |
+    grep -vqE ' - filter_proof_under_clang \(Skipped\)$' &&
+    grep -q "skipped: .* cannot compile for " "$project/Testing/Temporary/LastTest.log"
+}
 [[ -d vendrel ]] || git clone --quiet /srv/vendrel.git vendrel || exit 1
 cd vendrel || exit 1
 fail=0
