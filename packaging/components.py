@@ -65,12 +65,14 @@ DEBIAN_LICENCES = {"Apache-2.0": "Apache-2.0", "BSD-2-clause": "BSD-2-Clause",
                    "BSD-3-clause": "BSD-3-Clause", "CC0-1.0": "CC0-1.0", "ISC": "ISC", "MIT": "MIT"}
 
 # Every archive member, in either linker's map: GNU ld's "libc.a(printf.o)",
-# wasm-ld's "libc.a(printf.o):(printf)".
-MEMBER = re.compile(r"(?<!\S)(/[^\s()]+\.a)\(([^()\s]+)\)")
+# wasm-ld's "libc.a(printf.o):(printf)". A path may hold spaces (a library
+# the release unpacked into its own build folder), which the maps print
+# as they are: it runs from a "/" that starts a word to the archive's name.
+MEMBER = re.compile(r"(?<!\S)(/[^()\n]+?\.a)\(([^()\s]+)\)")
 # Objects named on the command line: GNU ld's LOAD lines, wasm-ld's "x.o:(f)".
-OBJECT = re.compile(r"^LOAD (/\S+\.o(?:bj)?)$|\s(/\S+\.o(?:bj)?):\(", re.M)
+OBJECT = re.compile(r"^LOAD (/.+\.o(?:bj)?)$|(?<!\S)(/[^()\n]+?\.o(?:bj)?):\(", re.M)
 # Shared objects GNU ld loaded, of which the program needs some.
-SHARED = re.compile(r"^LOAD (/\S+\.so(?:\.[0-9]+)*)$", re.M)
+SHARED = re.compile(r"^LOAD (/.+\.so(?:\.[0-9]+)*)$", re.M)
 
 
 def fail(message):
@@ -81,9 +83,26 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
+def unpacked_root(path):
+    """The folder of the Debian package unpacked outside dpkg's database
+    (dpkg-deb --raw-extract: its control fields in DEBIAN/control) that
+    holds the file, or None: the musl the release fetched for a target whose
+    musl this Debian lacks."""
+    folder = os.path.dirname(os.path.abspath(path))
+    while folder != os.path.dirname(folder):
+        if os.path.isfile(os.path.join(folder, "DEBIAN", "control")):
+            return folder
+        folder = os.path.dirname(folder)
+    return None
+
+
 @cache
 def owner(path):
-    """The Debian package that installed the file, by any of its names."""
+    """The Debian package that holds the file, by any of its names: as dpkg
+    names it (an unpacked package's root, where it is one)."""
+    root = unpacked_root(path)
+    if root:
+        return root
     tried = [path, os.path.realpath(path)]
     tried += [p[len("/usr"):] for p in tried if p.startswith("/usr/lib/")]
     for name in tried:
@@ -101,17 +120,43 @@ class Component:
     source: str
     source_version: str
     licence: Licence
+    root: str = "/"  # where the package's files are: / where dpkg installed it
 
     @property
     def name(self):
         return self.package.split(":")[0]
 
+    @property
+    def copyright(self):
+        return os.path.join(self.root, "usr/share/doc", self.name, "copyright")
+
+
+def control_fields(root):
+    """An unpacked package's control fields, as dpkg-query --show gives an
+    installed one's: package with its architecture, version, source, source
+    version, Built-Using."""
+    fields = {}
+    with open(os.path.join(root, "DEBIAN", "control"), encoding="utf-8") as control:
+        for line in control:
+            key, colon, value = line.partition(":")
+            if colon and not line[0].isspace():
+                fields[key] = value.strip()
+    source, _, source_version = fields.get("Source", fields["Package"]).partition(" ")
+    return (f"{fields['Package']}:{fields['Architecture']}", fields["Version"], source,
+            source_version.strip("()") or fields["Version"], fields.get("Built-Using", ""))
+
 
 @cache
 def component(package):
-    fields = run("dpkg-query", "--show", "--showformat=${Package}\t${Version}\t${source:Package}\t"
-                 "${source:Version}\t${Built-Using}", package).split("\t")
-    name, version, source, source_version, built_using = fields
+    if os.path.isabs(package):
+        root = package
+        package, version, source, source_version, built_using = control_fields(root)
+    else:
+        root = "/"
+        _, version, source, source_version, built_using = run(
+            "dpkg-query", "--show", "--showformat=${Package}\t${Version}\t${source:Package}\t"
+            "${source:Version}\t${Built-Using}", package).split("\t")
+    name = package.split(":")[0]
     licence = next((l for pattern, l in LICENCES if re.fullmatch(pattern, name)), None)
     if licence is None:
         fail(f"the program links code of {package}, whose licence this table does not know yet")
@@ -120,7 +165,7 @@ def component(package):
     for used, used_version in re.findall(r"([^\s,(]+) \(= ([^)]+)\)", built_using):
         if re.fullmatch(licence.source, used):
             source, source_version = used, used_version
-    return Component(package, version, source, source_version, licence)
+    return Component(package, version, source, source_version, licence, root)
 
 
 def taken(text):
@@ -199,7 +244,7 @@ def file_licences(part, files):
     """The licences, as SPDX names them, of the source files of what was taken
     from the part's package: for each, its copyright file's last paragraph
     that covers it."""
-    covering = paragraphs(f"/usr/share/doc/{part.name}/copyright")
+    covering = paragraphs(part.copyright)
     found = set()
     for path, members in files:
         for member in sorted(members) or [None]:
@@ -243,7 +288,7 @@ def notices(map_path, folder):
                  f"carries no source of {part.source} {part.source_version}")
         if not licence.notice:
             continue
-        written.add(shutil.copyfile(f"/usr/share/doc/{part.name}/copyright",
+        written.add(shutil.copyfile(part.copyright,
                                     os.path.join(folder, f"COPYRIGHT.{part.name}")))
         for text in licence_of(part, parts[part])[1]:
             written.add(shutil.copyfile(f"/usr/share/common-licenses/{text}", os.path.join(folder, text)))
@@ -327,7 +372,8 @@ def spdx(version, maintainer, list_path, output):
         "supplier": "Organization: Debian", "downloadLocation":
             f"https://snapshot.debian.org/package/{part.source}/{part.source_version}/",
         "sourceInfo": f"built from the Debian source package {part.source} {part.source_version}; "
-                      f"linked from the Debian package {part.package} {part.version}",
+                      f"linked from the Debian package {part.package} {part.version}"
+                      + ("" if part.root == "/" else ", taken from its Debian release's archive"),
         "filesAnalyzed": False, "licenseConcluded": licences[part],
         "licenseDeclared": part.licence.spdx or "NOASSERTION",
         "copyrightText": "NOASSERTION", "primaryPackagePurpose": "LIBRARY",

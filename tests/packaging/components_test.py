@@ -78,6 +78,20 @@ class LinkMaps(unittest.TestCase):
               "/usr/lib/wasm32-wasi/crt1-command.o": ["crt1-command.o"]},
              {}),
         ]
+        # A library unpacked into a folder whose path holds spaces, as the
+        # maps print it.
+        spaced = "/home/a user/release folder/musl-dev-riscv64/usr/lib/riscv64-linux-musl"
+        cases.append(("GNU ld, a path with spaces",
+                      GNU_LD_MAP.replace("/usr/lib/gcc/t/12/../../../t", spaced)
+                      .replace("/usr/lib/t", spaced).replace("/lib/t", spaced),
+                      {f"{spaced}/libc.a": ["libc.a(read.o)", "libc.a(write.o)"],
+                       "/usr/lib/gcc/t/12/libgcc.a": ["libgcc.a(_ctors.o)"],
+                       f"{spaced}/crt1.o": ["crt1.o"], "/usr/lib/gcc/t/12/crtbegin.o": ["crtbegin.o"]},
+                      {"libc.so.6": f"{spaced}/libc.so.6", "libm.so.6": f"{spaced}/libm.so.6"}))
+        cases.append(("wasm-ld, a path with spaces", WASM_LD_MAP.replace("/usr/lib/wasm32-wasi", spaced),
+                      {f"{spaced}/libc.a": ["libc.a(__wasilibc_real.o)", "libc.a(read.o)"],
+                       f"{spaced}/crt1-command.o": ["crt1-command.o"]},
+                      {}))
         for linker, map_text, statically, dynamically in cases:
             with self.subTest(linker):
                 # The project's own objects and archives (relative paths) are
@@ -119,6 +133,51 @@ class LicenceTable(unittest.TestCase):
             components.notices("vendrel.map", folder)
         self.assertIn("glibc 2.36-8", str(stopped.exception))
         self.assertEqual(printed.getvalue(), "")
+
+
+class UnpackedPackage(unittest.TestCase):
+    """musl that this Debian lacks, taken from another release's archive and
+    unpacked outside dpkg's database, is named by its own control fields and
+    gives its own copyright file."""
+
+    CONTROL = ("Package: musl-dev\nSource: musl\nVersion: 1.2.5-3.1~deb13u1\nArchitecture: riscv64\n"
+               "Depends: musl (= 1.2.5-3.1~deb13u1)\nDescription: standard C library development files\n"
+               " Version: not a field of its own\n")
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.root = pathlib.Path(folder.name) / "build-release" / "musl-dev-riscv64"
+        for path, text in [("DEBIAN/control", self.CONTROL), ("usr/lib/riscv64-linux-musl/libc.a", "!<arch>\n"),
+                           ("usr/share/doc/musl-dev/copyright", "musl's own notice\n")]:
+            (self.root / path).parent.mkdir(parents=True, exist_ok=True)
+            (self.root / path).write_text(text)
+        # Nothing of the machine's database may answer for it.
+        self.enterContext(mock.patch.object(components, "run", mock.Mock(side_effect=AssertionError("dpkg asked"))))
+        self.enterContext(mock.patch.object(components.subprocess, "run",
+                                            mock.Mock(side_effect=AssertionError("dpkg asked"))))
+
+    def test_its_files_are_of_the_package_its_control_fields_name(self):
+        library = str(self.root / "usr/lib/riscv64-linux-musl/libc.a")
+        part = components.component.__wrapped__(components.owner.__wrapped__(library))
+        self.assertEqual((part.package, part.version, part.source, part.source_version, part.licence.spdx),
+                         ("musl-dev:riscv64", "1.2.5-3.1~deb13u1", "musl", "1.2.5-3.1~deb13u1", "MIT"))
+
+    def test_a_source_with_a_version_of_its_own_keeps_it(self):
+        control = self.root / "DEBIAN/control"
+        control.write_text(self.CONTROL.replace("Source: musl", "Source: musl (1.2.5-3)"))
+        part = components.component.__wrapped__(str(self.root))
+        self.assertEqual((part.source, part.source_version), ("musl", "1.2.5-3"))
+
+    def test_its_notice_is_its_own_copyright_file(self):
+        part = components.component.__wrapped__(str(self.root))
+        with tempfile.TemporaryDirectory() as folder, \
+                mock.patch.object(components, "taken_from", lambda path: {part: []}), \
+                contextlib.redirect_stdout(io.StringIO()) as printed:
+            components.notices("vendrel.map", folder)
+            copied = pathlib.Path(folder) / "COPYRIGHT.musl-dev"
+            self.assertEqual(printed.getvalue(), f"{copied}\n")
+            self.assertEqual(copied.read_text(), "musl's own notice\n")
 
 
 # A copyright file as Debian's machine-readable format has it, cut down from
