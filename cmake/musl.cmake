@@ -8,9 +8,12 @@
 # Included by CMakeLists.txt after project(), where the compiler's own search
 # paths are known, once the target's row of packaging/architectures.cmake has
 # given VENDREL_MUSL_FOLDER (the name Debian's musl-dev installs under) and
-# VENDREL_DEBIAN_ARCHITECTURE.
-set(musl_include /usr/include/${VENDREL_MUSL_FOLDER})
-set(musl_lib /usr/lib/${VENDREL_MUSL_FOLDER})
+# VENDREL_DEBIAN_ARCHITECTURE. musl is the one installed here, or, under
+# VENDREL_MUSL_ROOT, the package the release fetched from the other Debian
+# release's archive (packaging/fetch-musl) for a target whose musl the host's
+# Debian lacks.
+set(musl_include ${VENDREL_MUSL_ROOT}/usr/include/${VENDREL_MUSL_FOLDER})
+set(musl_lib ${VENDREL_MUSL_ROOT}/usr/lib/${VENDREL_MUSL_FOLDER})
 # Never a quiet fall back to glibc: without musl the build stops, naming the
 # package and how to install it (for another architecture, once dpkg knows it).
 vendrel_package_architectures(${CMAKE_HOST_SYSTEM_PROCESSOR} host_architecture unused unused)

@@ -2,7 +2,8 @@
 # RPM's names for it, to the folder Debian's musl-dev installs musl under for
 # it, and to the Debian releases whose archive has that musl-dev: the static
 # build keeps glibc for a target whose musl the host's Debian lacks (unless
-# it is installed all the same). Below it, every Linux target with the
+# it is installed all the same, or the release fetched it from the other
+# release's archive into VENDREL_MUSL_ROOT). Below it, every Linux target with the
 # names its presets go by, from which the presets are made. Included by
 # CMakeLists.txt; run as a script it prints one processor's package names,
 # for the release's test, the Debian architectures whose musl the static
@@ -10,6 +11,7 @@
 # Debian release, for CI; or writes the targets' presets:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 #   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
+#   cmake -DMUSL_ELSEWHERE=riscv64 -P packaging/architectures.cmake  ->  riscv64 trixie (on 12)
 #   cmake -DCOMPILERS=ON -P packaging/architectures.cmake        ->  g++-aarch64-linux-gnu ...
 #   cmake -DELSEWHERE=ON -P packaging/architectures.cmake        ->  loong64 sh4 (on 12)
 #   cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake
@@ -31,6 +33,10 @@ set(VENDREL_ARCHITECTURES
     s390x        s390x    s390x    s390x-linux-musl       12,13
     ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl 12,13)
 set(vendrel_architecture_columns 5)
+
+# The Debian releases the mapping names, by number and by the name their
+# archive knows them by.
+set(VENDREL_DEBIAN_RELEASES 12 bookworm 13 trixie)
 
 # The host's Debian release, read once: its major number, or, on a release
 # newer than any the mapping names (testing, unstable) or no Debian at all,
@@ -76,30 +82,57 @@ set(VENDREL_TARGETS
     sh4       sh4       sh4-linux-gnu            13         "SuperH Linux (SH-4)")
 set(vendrel_target_columns 5)
 
+# Sets, in the caller, the columns of the processor's row (debian_name,
+# rpm_name, musl_folder, releases: a list), or `debian_name` to nothing where
+# the processor has no row.
+macro(vendrel_architecture_row processor)
+  set(debian_name "")
+  list(FIND VENDREL_ARCHITECTURES ${processor} vendrel_column)
+  math(EXPR vendrel_row "${vendrel_column} % ${vendrel_architecture_columns}")
+  if(vendrel_column GREATER_EQUAL 0 AND vendrel_row EQUAL 0)
+    foreach(column debian_name rpm_name musl_folder releases)
+      math(EXPR vendrel_column "${vendrel_column} + 1")
+      list(GET VENDREL_ARCHITECTURES ${vendrel_column} ${column})
+    endforeach()
+    string(REPLACE "," ";" releases ${releases})
+  endif()
+endmacro()
+
 # Sets `debian`, `rpm` and `musl` in the caller to the processor's names, or
 # to nothing where the processor is not listed; musl to nothing too where
 # the host's Debian has none for it and none is installed.
 function(vendrel_package_architectures processor debian rpm musl)
-  foreach(name debian rpm musl)
-    set(${${name}} "" PARENT_SCOPE)
-  endforeach()
-  list(FIND VENDREL_ARCHITECTURES ${processor} at)
-  math(EXPR row "${at} % ${vendrel_architecture_columns}")
-  if(at LESS 0 OR NOT row EQUAL 0)
-    return()
-  endif()
-  foreach(column debian_name rpm_name musl_folder releases)
-    math(EXPR at "${at} + 1")
-    list(GET VENDREL_ARCHITECTURES ${at} ${column})
-  endforeach()
-  string(REPLACE "," ";" releases ${releases})
-  list(FIND releases ${vendrel_host_release} listed)
-  if(listed LESS 0 AND NOT EXISTS /usr/lib/${musl_folder}/libc.a)
+  vendrel_architecture_row(${processor})
+  if(debian_name AND NOT vendrel_host_release IN_LIST releases
+     AND NOT EXISTS ${VENDREL_MUSL_ROOT}/usr/lib/${musl_folder}/libc.a)
     set(musl_folder "")
   endif()
   set(${debian} ${debian_name} PARENT_SCOPE)
   set(${rpm} ${rpm_name} PARENT_SCOPE)
   set(${musl} ${musl_folder} PARENT_SCOPE)
+endfunction()
+
+# Sets `debian` in the caller to the processor's Debian architecture and
+# `codename` to the name of a Debian release whose archive has its musl,
+# where the host's Debian has none; both to nothing where it has one, or
+# where no Debian release the mapping names has it.
+function(vendrel_musl_elsewhere processor debian codename)
+  set(${debian} "" PARENT_SCOPE)
+  set(${codename} "" PARENT_SCOPE)
+  vendrel_architecture_row(${processor})
+  if(NOT debian_name OR vendrel_host_release IN_LIST releases)
+    return()
+  endif()
+  foreach(release ${releases})
+    list(FIND VENDREL_DEBIAN_RELEASES ${release} found)
+    if(found GREATER_EQUAL 0)
+      math(EXPR found "${found} + 1")
+      list(GET VENDREL_DEBIAN_RELEASES ${found} name)
+      set(${debian} ${debian_name} PARENT_SCOPE)
+      set(${codename} ${name} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # Sets `processors` in the caller to every processor the mapping has a row for.
@@ -235,6 +268,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         list(APPEND listed ${debian})
       endif()
     endforeach()
+  elseif(DEFINED MUSL_ELSEWHERE)
+    vendrel_musl_elsewhere("${MUSL_ELSEWHERE}" debian codename)
+    set(listed ${debian} ${codename})
   elseif(COMPILERS OR ELSEWHERE)
     vendrel_targets(rows)
     foreach(at ${rows})

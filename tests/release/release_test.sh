@@ -4,10 +4,13 @@
 # umask, time zone, locale and host name, and the third from the first's
 # source tarball, unpacked outside git. Checks that the three give the same
 # SHA256SUMS, that the sums and signatures hold, that dist/ holds exactly the
-# artefacts, that each program gives the right verdicts on its own system or
-# emulator, that each archive carries the notices of what its program links
-# and the SPDX document lists it, and that the source tarball passes its own
-# tests (or passed them already in this run: VENDREL_TESTED_SOURCE_SHA256).
+# artefacts (a static program on musl for every Linux target, where this
+# Debian has no musl for it too), that each program gives the right verdicts
+# on its own system or emulator, that each archive carries the notices of
+# what its program links and the SPDX document lists it (musl taken from
+# another release's archive at its exact version), and that the source
+# tarball passes its own tests (or passed them already in this run:
+# VENDREL_TESTED_SOURCE_SHA256).
 set -euo pipefail
 source=$1
 version=$2
@@ -114,13 +117,10 @@ package_names() {
 expected=(SHA256SUMS SHA256SUMS.asc "vendrel-$version.tar.gz" "vendrel-$version.tar.gz.asc"
           "vendrel-$version.spdx.json" "vendrel-$version-wasm32-wasi.tar.gz"
           "vendrel-$version-x86_64-windows.zip")
-# A static program only where the build links musl, whose name it bears.
-musl_arches=()
+# A static program on musl, whose name it bears, for every Linux target,
+# those whose musl this Debian lacks too.
 for arch in "${linux_arches[@]}"; do
-  if [[ $(<"$work/first/build-release/release-$arch-linux/c-library") == musl ]]; then
-    musl_arches+=("$arch")
-    expected+=("vendrel-$version-$arch-linux-musl.tar.gz")
-  fi
+  expected+=("vendrel-$version-$arch-linux-musl.tar.gz")
 done
 for arch in "${package_arches[@]}"; do
   read -r debian rpm < <(package_names "release-$arch-linux-packages")
@@ -143,12 +143,13 @@ judges() {
 }
 
 # An archive carries the notices of what its program links, as the package
-# that installed it here has it, and no more: the copyright file and the
-# licence texts named, beside the project's own documents.
+# has it (installed here, or unpacked under ROOT), and no more: the
+# copyright file and the licence texts named, beside the project's own
+# documents.
 carries() {
-  local folder=$1 package=$2 licence
-  shift 2
-  cmp -s "/usr/share/doc/$package/copyright" "$folder/COPYRIGHT.$package" ||
+  local folder=$1 package=$2 root=$3 licence
+  shift 3
+  cmp -s "$root/usr/share/doc/$package/copyright" "$folder/COPYRIGHT.$package" ||
     { echo "${folder##*/} lacks the notice of $package"; fail=1; }
   for licence in "$@"; do
     cmp -s "/usr/share/common-licenses/$licence" "$folder/$licence" ||
@@ -182,7 +183,8 @@ installs_as_the_readme_says() {
 }
 
 mkdir "$work/unpacked"
-for arch in "${musl_arches[@]}"; do
+fetched=()
+for arch in "${linux_arches[@]}"; do
   folder=vendrel-$version-$arch-linux-musl
   tar -xzf "$dist/$folder.tar.gz" -C "$work/unpacked"
   # Laid out as a prefix, which one tar command installs into.
@@ -201,7 +203,16 @@ for arch in "${musl_arches[@]}"; do
     echo "$folder/vendrel links glibc"
     fail=1
   fi
-  carries "$work/unpacked/$folder/share/doc/vendrel" musl-dev
+  # musl this Debian lacks comes from the release that has it, as the
+  # release unpacked it.
+  read -r debian _ < <(package_names "release-$arch-linux")
+  root=$work/first/build-release/musl-dev-$debian
+  if [[ -d $root ]]; then
+    fetched+=("$folder.tar.gz" "$debian" "$(sed -n 's/^Version: //p' "$root/DEBIAN/control")")
+  else
+    root=
+  fi
+  carries "$work/unpacked/$folder/share/doc/vendrel" musl-dev "$root"
   if [[ $arch == x86_64 ]]; then installs_as_the_readme_says "$folder"; fi
   size=$(stat -c %s "$program")
   ((size < 100 * 1024)) || { echo "$folder/vendrel on musl is $size bytes"; fail=1; }
@@ -215,7 +226,7 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 "$wine" wineboot.exe -i >/dev/null 2>&1 </dev/null
 judges "$wine" "$work/unpacked/vendrel-$version-x86_64-windows/vendrel.exe"
 # MinGW-w64's runtime, under the ZPL, and GCC's, which asks for no notice.
-carries "$work/unpacked/vendrel-$version-x86_64-windows" mingw-w64-x86-64-dev
+carries "$work/unpacked/vendrel-$version-x86_64-windows" mingw-w64-x86-64-dev ""
 
 # The module runs with the runner it comes with, from its own folder, as the
 # README has it.
@@ -227,7 +238,7 @@ popd >/dev/null
 # of those its link took (cloudlibc's BSD and musl's MIT are in the
 # copyright file itself), and the SPDX document names them, Apache-2.0
 # (its headers' tools, never linked) not among them.
-carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc CC0-1.0
+carries "$work/unpacked/vendrel-$version-wasm32-wasi" wasi-libc "" CC0-1.0
 wasi_licence=$(python3 -c 'import json, sys
 print(*[p["licenseConcluded"] for p in json.load(open(sys.argv[1]))["packages"] if p["name"] == "wasi-libc"])' \
   "$dist/vendrel-$version.spdx.json")
@@ -245,6 +256,28 @@ done
 # The SPDX document names every archive but the source by its sums, the
 # program in it, and the C library linked into that program.
 python3 "$source/tests/release/check_spdx.py" "$dist" "vendrel-$version.spdx.json" || fail=1
+# musl taken from the other Debian release is named by its package's exact
+# version, as the program of that archive links it.
+for ((at = 0; at < ${#fetched[@]}; at += 3)); do
+  python3 - "$dist/vendrel-$version.spdx.json" "${fetched[@]:at:3}" <<'EOF' || fail=1
+import json
+import sys
+
+path, archive, architecture, version = sys.argv[1:]
+with open(path, encoding="utf-8") as given:
+    document = json.load(given)
+ids = {p["SPDXID"]: p for p in document["packages"]}
+packed = [p["SPDXID"] for p in document["packages"] if p.get("packageFileName") == archive]
+programs = [r["spdxElementId"] for r in document["relationships"]
+            if r["relationshipType"] == "EXPANDED_FROM_ARCHIVE" and r["relatedSpdxElement"] in packed]
+linked = [ref["referenceLocator"] for r in document["relationships"]
+          if r["relationshipType"] == "STATIC_LINK" and r["spdxElementId"] in programs
+          for ref in ids[r["relatedSpdxElement"]].get("externalRefs", [])]
+wanted = f"pkg:deb/debian/musl-dev@{version}?arch={architecture}"
+if wanted not in linked:
+    sys.exit(f"{archive}: the SPDX document names no {wanted} linked, but {linked}")
+EOF
+done
 # The check holds SPDX's own rule for a package whose files are not
 # analysed: the same document with each archive CONTAINING its program, as
 # 1.6.0's had it, is refused for it.
