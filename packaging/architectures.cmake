@@ -3,12 +3,14 @@
 # it, and to the Debian releases whose archive has that musl-dev: the static
 # build keeps glibc for a target whose musl the host's Debian lacks (unless
 # it is installed all the same, or the release fetched it from the other
-# release's archive into VENDREL_MUSL_ROOT). Below it, every Linux target with the
-# names its presets go by, from which the presets are made. Included by
-# CMakeLists.txt; run as a script it prints one processor's package names,
-# for the release's test, the Debian architectures whose musl the static
-# builds link here, and the cross compilers and workflows of this host's
-# Debian release, for CI; or writes the targets' presets:
+# release's archive into VENDREL_MUSL_ROOT). Below it, every Linux target
+# with the names its presets go by, from which the presets are made.
+# Included by CMakeLists.txt; run as a script it prints one processor's
+# package names, for the release's test, the Debian architectures whose musl
+# the static builds link here, and the Debian architecture and release whose
+# archive has a musl this host's Debian lacks, for the release; the cross
+# compilers and workflows of this host's Debian release, for CI; or writes
+# the targets' presets:
 #   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
 #   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
 #   cmake -DMUSL_ELSEWHERE=riscv64 -P packaging/architectures.cmake  ->  riscv64 trixie (on 12)
