@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks a release's SPDX document, as others' tools read it:
-    check_spdx.py DIST DOCUMENT
+    check_spdx.py DIST DOCUMENT [ARCHIVE PURL]...
 against SPDX 2.3's own rules for a document, its packages, files and
 relationships (the fields each must have, their forms and enumerations, and
 what a package whose files are not analysed may not hold); against NTIA's
@@ -10,8 +10,9 @@ the release itself: every archive but the source is described, by its own
 SHA-256, as vendrel at the release's version with a package URL naming the
 file; each archive unpacks to one program, whose sums are those of the
 program it really holds; each program links the C library of its target;
-and every linked component says its version, licence and the Debian
-package it came from."""
+every linked component says its version, licence and the Debian
+package it came from; and each ARCHIVE given links the component PURL names
+(a library taken from another Debian release, at its exact version)."""
 
 import hashlib
 import io
@@ -24,7 +25,8 @@ import tarfile
 import urllib.parse
 import zipfile
 
-dist, name = sys.argv[1:]
+dist, name, *pairs = sys.argv[1:]
+expected_links = dict(zip(pairs[::2], pairs[1::2]))
 version = re.fullmatch(r"vendrel-(.+)\.spdx\.json", name).group(1)
 with open(os.path.join(dist, name), encoding="utf-8") as document_file:
     document = json.load(document_file)
@@ -256,9 +258,15 @@ for archive, package in described.items():
                and any(ref["referenceLocator"].startswith("pkg:deb/debian/")
                        for ref in component.get("externalRefs", [])),
                f"{archive}: {component['name']} lacks a version, licence or Debian package")
+    if archive in expected_links:
+        purls = [ref["referenceLocator"] for kind, component in links if kind == "STATIC_LINK"
+                 for ref in component.get("externalRefs", [])]
+        expect(expected_links[archive] in purls, f"{archive}: links no {expected_links[archive]}, but {purls}")
     for pattern, kind, library in C_LIBRARIES:
         if re.fullmatch(pattern, archive):
             expect((kind, library) in [(k, c["name"]) for k, c in links], f"{archive}: no {kind} to {library}")
+
+expect(set(expected_links) <= set(described), f"not described: {sorted(set(expected_links) - set(described))}")
 
 for fault in faults:
     print(f"{name}: {fault}")

@@ -208,7 +208,8 @@ for arch in "${linux_arches[@]}"; do
   read -r debian _ < <(package_names "release-$arch-linux")
   root=$work/first/build-release/musl-dev-$debian
   if [[ -d $root ]]; then
-    fetched+=("$folder.tar.gz" "$debian" "$(sed -n 's/^Version: //p' "$root/DEBIAN/control")")
+    fetched+=("$folder.tar.gz"
+              "pkg:deb/debian/musl-dev@$(sed -n 's/^Version: //p' "$root/DEBIAN/control")?arch=$debian")
   else
     root=
   fi
@@ -254,30 +255,9 @@ for arch in "${package_arches[@]}"; do
 done
 
 # The SPDX document names every archive but the source by its sums, the
-# program in it, and the C library linked into that program.
-python3 "$source/tests/release/check_spdx.py" "$dist" "vendrel-$version.spdx.json" || fail=1
-# musl taken from the other Debian release is named by its package's exact
-# version, as the program of that archive links it.
-for ((at = 0; at < ${#fetched[@]}; at += 3)); do
-  python3 - "$dist/vendrel-$version.spdx.json" "${fetched[@]:at:3}" <<'EOF' || fail=1
-import json
-import sys
-
-path, archive, architecture, version = sys.argv[1:]
-with open(path, encoding="utf-8") as given:
-    document = json.load(given)
-ids = {p["SPDXID"]: p for p in document["packages"]}
-packed = [p["SPDXID"] for p in document["packages"] if p.get("packageFileName") == archive]
-programs = [r["spdxElementId"] for r in document["relationships"]
-            if r["relationshipType"] == "EXPANDED_FROM_ARCHIVE" and r["relatedSpdxElement"] in packed]
-linked = [ref["referenceLocator"] for r in document["relationships"]
-          if r["relationshipType"] == "STATIC_LINK" and r["spdxElementId"] in programs
-          for ref in ids[r["relatedSpdxElement"]].get("externalRefs", [])]
-wanted = f"pkg:deb/debian/musl-dev@{version}?arch={architecture}"
-if wanted not in linked:
-    sys.exit(f"{archive}: the SPDX document names no {wanted} linked, but {linked}")
-EOF
-done
+# program in it, and the C library linked into that program: musl taken from
+# the other Debian release by its package's exact version.
+python3 "$source/tests/release/check_spdx.py" "$dist" "vendrel-$version.spdx.json" "${fetched[@]}" || fail=1
 # The check holds SPDX's own rule for a package whose files are not
 # analysed: the same document with each archive CONTAINING its program, as
 # 1.6.0's had it, is refused for it.
