@@ -3,6 +3,7 @@ runs it, the texts it writes, and helpers to run it and read what it writes."""
 
 import contextlib
 import faulthandler
+import functools
 import os
 import select
 import shutil
@@ -48,6 +49,48 @@ EMULATED = os.environ.get("VENDREL_RUNNER") == "qemu"
 # Whether the build carries a sanitizer's or coverage's runtime.
 INSTRUMENTED = os.environ.get("VENDREL_INSTRUMENTED") == "ON"
 
+
+
+def _own_status():
+    """The tests' own process's status fields, where there is a /proc."""
+    try:
+        with open("/proc/self/status", encoding="ascii") as status:
+            return {key: value.strip() for key, value in
+                    (line.split(":", 1) for line in status.read().splitlines())}
+    except OSError:
+        return {}
+
+
+# The seccomp filters the tests' own parent set (a container's default
+# profile, systemd-nspawn's, a build box's), which every run inherits, even
+# one that refuses nothing. The kernel takes no strict mode from a process
+# under a filter: there a run that would take it takes its own filter on top
+# of the inherited ones.
+_OWN = _own_status()
+STRICT_MODE_HERE = _OWN.get("Seccomp", "0") == "0"
+INHERITED_FILTERS = int(_OWN.get("Seccomp_filters", "0" if STRICT_MODE_HERE else "1"))
+
+
+def confinement_here(seccomp, filters):
+    """What /proc shows of a run here (its Seccomp and Seccomp_filters), given
+    what it shows under no inherited filter: the inherited filters counted
+    too, and the filter in strict mode's place."""
+    if STRICT_MODE_HERE:
+        return seccomp, str(filters)
+    own = 1 if seccomp == "1" else int(filters)
+    return "2", str(own + INHERITED_FILTERS)
+
+
+def environment(env=None, under_valgrind=UNDER_VALGRIND):
+    """The environment a run is given: `env` alone (empty unless a test
+    chooses it), and under valgrind the tests' TMPDIR, where valgrind makes
+    its own files (a build box's /tmp may be read-only)."""
+    given = dict(env or {})
+    if under_valgrind and "TMPDIR" in os.environ:
+        given.setdefault("TMPDIR", os.environ["TMPDIR"])
+    return given
+
+
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
 INVALID = b" DATA INVALIDA: "
@@ -69,8 +112,32 @@ DEADLINE = 120.0
 TEST_BOUND = 300.0
 
 
+@functools.cache
+def valgrind_refusal(valgrind):
+    """Why valgrind cannot run the program here, in its own words, where it
+    gives up reading the program's debugging information (Debian 12's
+    valgrind 3.19 does on clang 14's DWARF 5 under -g); None where it can."""
+    probe = subprocess.run([valgrind, "--tool=none", "-q", VENDREL], input=b"",
+                           capture_output=True, timeout=DEADLINE,
+                           env=environment(under_valgrind=True))
+    if b"debuginfo reader" not in probe.stderr:
+        return None
+    said = [line for line in probe.stderr.decode(errors="replace").splitlines()
+            if "debuginfo" in line]
+    return f"valgrind cannot read this program's debugging information: {said[-1]}"
+
+
 class TestCase(unittest.TestCase):
-    """A test case whose every test method is bounded by TEST_BOUND."""
+    """A test case whose every test method is bounded by TEST_BOUND, and
+    skipped where the program is to run under a valgrind that cannot run
+    it."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        refusal = UNDER_VALGRIND and valgrind_refusal(WRAPPER[0])
+        if refusal:
+            raise unittest.SkipTest(refusal)
 
     def run(self, result=None):
         faulthandler.dump_traceback_later(TEST_BOUND, exit=True)
@@ -83,7 +150,7 @@ class TestCase(unittest.TestCase):
 def run(stdin_bytes, args=(), env=None, **options):
     """One whole run with the given input; stdout and stderr captured."""
     return subprocess.run([*COMMAND, *args], input=stdin_bytes, capture_output=True,
-                          timeout=DEADLINE, env=env if env is not None else {}, **options)
+                          timeout=DEADLINE, env=environment(env), **options)
 
 
 @contextlib.contextmanager
@@ -146,11 +213,58 @@ def read_until(fd, wanted, deadline=DEADLINE):
     return seen
 
 
+def read_exactly(fd, expected, deadline=DEADLINE):
+    """Reads from fd until it has read `expected`, and no byte past it; gives
+    what it read. It gives up at once where what it read can no longer
+    become `expected` (a wrong byte, or the end), so that a wrong prompt or
+    verdict fails the test when it arrives, not at the deadline."""
+    seen = b""
+    end = time.monotonic() + deadline
+    while seen != expected and expected.startswith(seen):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(fd, len(expected) - len(seen))
+        except OSError:  # a pseudo-terminal whose other side has closed
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen
+
+
+def open_terminal(test):
+    """A pseudo-terminal's two sides (controller, terminal), or the test
+    skipped, naming why, where none can be had (a build chroot without
+    /dev/pts)."""
+    try:
+        return os.openpty()
+    except OSError as error:
+        test.skipTest(f"no pseudo-terminal can be had here ({error.strerror}): "
+                      "is /dev/pts mounted?")
+
+
+@functools.cache
+def strace_refusal():
+    """Why strace cannot trace a program here (a container's policy or Yama
+    refusing ptrace), in its own words; None where it can."""
+    try:
+        probe = subprocess.run([STRACE, "-o", "/dev/null", "true"], capture_output=True,
+                               timeout=DEADLINE)
+    except OSError as error:
+        return f"strace cannot run: {error}"
+    if probe.returncode == 0:
+        return None
+    said = probe.stderr.decode(errors="replace").strip().splitlines()
+    return f"strace cannot trace here (is ptrace refused?): {said[0] if said else probe.returncode}"
+
+
 def start_piped(test, command=None):
     """Starts vendrel with its standard streams on pipes the test holds, and
     has the test end it and close them afterwards."""
     process = subprocess.Popen(command or COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, env={}, bufsize=0)
+                               stderr=subprocess.PIPE, env=environment(), bufsize=0)
 
     def stop():
         if process.poll() is None:
@@ -182,12 +296,13 @@ def state(pid):
         return stat.read().rpartition(")")[2].split()[0]
 
 
-def wait_until(condition, deadline=DEADLINE):
-    """Asks `condition` every hundredth of a second until it holds or the
-    deadline has passed; gives whether it held."""
+def wait_until(condition, deadline=DEADLINE, hopeless=lambda: False):
+    """Asks `condition` every hundredth of a second until it holds, the
+    deadline has passed, or `hopeless` says it can no longer come to hold;
+    gives whether it held."""
     end = time.monotonic() + deadline
     while not condition():
-        if time.monotonic() >= end:
+        if time.monotonic() >= end or hopeless():
             return False
         time.sleep(0.01)
     return True

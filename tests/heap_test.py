@@ -5,12 +5,17 @@ import os
 import subprocess
 import unittest
 
-from harness import VENDREL, TestCase
+from harness import VENDREL, TestCase, valgrind_refusal
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 
 
 class HeapUse(TestCase):
+    def setUp(self):
+        refusal = valgrind_refusal(VALGRIND)
+        if refusal:
+            self.skipTest(refusal)
+
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):
             with self.subTest(given=given):

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice into temporary folders, the second under
-# another umask, checks that the two are the same bytes, then checks the package's metadata and contents, that
-# lintian finds nothing at warning level or above, and that the program is
-# hardened.
+# package_test.sh BUILD VERSION ARCHITECTURE [NOT_DEBIAN]: builds the Debian
+# package twice into temporary folders, the second under another umask,
+# checks that the two are the same bytes, then checks the package's metadata
+# and contents, that lintian finds nothing at warning level or above, and
+# that the program is hardened. Skipped (77) where the build's install
+# layout is not Debian's (NOT_DEBIAN names its folders).
 set -euo pipefail
 build=$1
 version=$2
 architecture=$3  # Debian's name for the architecture the build targets
+not_debian=${4:-}  # the install folders that are not Debian's, if any
+if [[ -n $not_debian ]]; then
+  echo "skipped: the build installs in a layout that is not Debian's:$not_debian;" \
+    "a Debian package is checked only of Debian's layout"
+  exit 77
+fi
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,13 +3,16 @@ reader passes over in bulk, in instructions counted by callgrind (its path in
 the VALGRIND variable). A count of instructions is the same on any machine
 and under any load, so the bars hold on a busy machine as on an idle one."""
 
+import json
 import os
 import re
+import shlex
 import subprocess
 import tempfile
 import unittest
 
-from harness import DEADLINE, INVALID, PROMPT, VALID, VENDREL, TestCase
+from harness import (DEADLINE, INVALID, PROMPT, VALID, VENDREL, TestCase, environment,
+                     valgrind_refusal)
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 MIB = 1 << 20
@@ -29,6 +32,24 @@ CASES = [
 ]
 
 
+def optimisation_level():
+    """The optimiser's level the program's main source was compiled at, as
+    the build's compile command (VENDREL_COMPILE_COMMANDS) gives it: the
+    last -O option, as the compilers take it; none at all is -O0. None where
+    the build wrote no such command."""
+    try:
+        with open(os.environ["VENDREL_COMPILE_COMMANDS"], encoding="utf-8") as commands:
+            entries = json.load(commands)
+    except (KeyError, OSError):
+        return None
+    for entry in entries:
+        if entry["file"].endswith("src/vendrel.cpp"):
+            words = entry.get("arguments") or shlex.split(entry["command"])
+            levels = [word for word in words if word.startswith("-O")]
+            return {"-O": "-O1"}.get(levels[-1], levels[-1]) if levels else "-O0"
+    return None
+
+
 def instructions(given, counted=()):
     """The instructions a whole run on `given`, from a file, executes (or,
     with callgrind's options in `counted`, the part they select), and what
@@ -41,13 +62,26 @@ def instructions(given, counted=()):
             result = subprocess.run(
                 [VALGRIND, "--vgdb=no", "--tool=callgrind",
                  f"--callgrind-out-file={folder}/out", *counted, VENDREL],
-                stdin=stdin, capture_output=True, timeout=DEADLINE * 6, env={})
+                stdin=stdin, capture_output=True, timeout=DEADLINE * 6,
+                env=environment(under_valgrind=True))
     collected = re.search(rb"Collected : (\d+)", result.stderr)
     assert collected, result.stderr
     return int(collected.group(1)), result.stdout
 
 
 class PerByteCost(TestCase):
+    # The bars were measured on the program as it ships, optimised: at
+    # another level (Debian's noopt, Alpine's -Os) the compiler's code is
+    # not what they measure.
+    def setUp(self):
+        refusal = valgrind_refusal(VALGRIND)
+        if refusal:
+            self.skipTest(refusal)
+        level = optimisation_level()
+        if level not in ("-O2", "-O3"):
+            self.skipTest(f"the bars hold for a program compiled at -O2 or -O3; this one is "
+                          f"compiled at {level or 'a level no compile command gives'}")
+
     def test_a_long_run_costs_at_most_its_bar_a_byte(self):
         # The same run at two lengths, so that both reach the same verdict
         # the same way and differ only in the bytes passed over.

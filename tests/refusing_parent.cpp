@@ -2,7 +2,7 @@
 // container's policy would:
 //
 //   refusing_parent [--nofile=N] [--without-proc | --lying-proc] [--keep-privileges]
-//                   REFUSAL... -- PROGRAM [ARGUMENT...]
+//                   [--filter] REFUSAL... -- PROGRAM [ARGUMENT...]
 //
 // Each REFUSAL is CALL[=FIRST]:ERROR, as `close_range:ENOSYS` (before Linux
 // 5.9), `seccomp=2:EINVAL` (SECCOMP_GET_ACTION_AVAIL before 4.14) or
@@ -12,8 +12,9 @@
 // any refusal, the parent sets no_new_privs, as it must to install its
 // filter unless it holds CAP_SYS_ADMIN; with --keep-privileges it leaves
 // no_new_privs unset and installs the filter as root does (through a user
-// namespace of its own where it is not root). Then it runs PROGRAM, which
-// inherits the filter. With --nofile=N the soft limit on descriptors is N;
+// namespace of its own where it is not root). With --filter it installs one
+// even with nothing to refuse, as a container's default profile does. Then
+// it runs PROGRAM, which inherits the filter. With --nofile=N the soft limit on descriptors is N;
 // with --without-proc PROGRAM sees no /proc, as in a container that mounts
 // none, and with --lying-proc a /proc that is a plain folder listing only
 // descriptors 0 and 1 in self/fd (each through a user namespace where the
@@ -54,6 +55,7 @@ constexpr Call kCalls[] = {
     {"prctl", __NR_prctl},
     {"prlimit64", __NR_prlimit64},
     {"getdents64", __NR_getdents64},
+    {"ptrace", __NR_ptrace},
 #ifdef __NR_getrlimit
     {"getrlimit", __NR_getrlimit},
 #endif
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
   Program program{};
   std::size_t size = 0;
   bool keeps_privileges = false;
+  bool filters = false;
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
     if (std::strncmp(argv[at], "--nofile=", 9) == 0) {
@@ -201,6 +204,8 @@ int main(int argc, char** argv) {
         return 77;
       }
       keeps_privileges = true;
+    } else if (std::strcmp(argv[at], "--filter") == 0) {
+      filters = true;
     } else if (!adds_refusal(program, size, argv[at])) {
       std::fprintf(stderr, "refusing_parent: no such call or error to refuse: %s\n", argv[at]);
       return 2;
@@ -209,11 +214,12 @@ int main(int argc, char** argv) {
   if (at + 1 >= argc) {
     std::fprintf(stderr,
                  "usage: refusing_parent [--nofile=N] [--without-proc | --lying-proc] "
-                 "[--keep-privileges] CALL[=FIRST]:ERROR... -- PROGRAM [ARGUMENT...]\n");
+                 "[--keep-privileges] [--filter] CALL[=FIRST]:ERROR... -- PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  // With nothing to refuse, no filter: the program may take any mode.
-  if (size > 0) {
+  // With nothing to refuse and no filter asked for, none: the program may
+  // take any mode.
+  if (size > 0 || filters) {
     add(program, size, BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     sock_fprog const filter{static_cast<unsigned short>(size), program.data()};
     if ((!keeps_privileges && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ||

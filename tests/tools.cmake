@@ -24,8 +24,10 @@ endfunction()
 # builds a test makes of its own (a scratch configure, CPack's make, a
 # release) run under no make jobserver whose descriptors they do not hold,
 # and with none of a distribution's flags, which are for the host's compiler
-# and this build alone.
-set(clean_environment "")
+# and this build alone. Every tool whose words a test reads (readelf under
+# hardening-check, lintian, man) speaks in the C locale, whatever the user's
+# or a reproducibility check's.
+set(clean_environment "LC_ALL=set:C.UTF-8")
 foreach(variable MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
   list(APPEND clean_environment "${variable}=unset:")
 endforeach()

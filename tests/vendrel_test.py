@@ -16,9 +16,10 @@ import unittest
 
 from harness import (COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL, INSTRUMENTED, INVALID,
                      PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
-                     VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, fill,
-                     opened_file, preloadable, read_until, run, settle, start_piped,
-                     still_running, wait_until)
+                     VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
+                     environment, fill, open_terminal, opened_file, preloadable, read_exactly,
+                     read_until, run, settle, start_piped, still_running, strace_refusal,
+                     wait_until)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -140,12 +141,13 @@ class InputFaults(TestCase):
         # slow emulator's could.
         for mode, flags in INPUT_MODES.items():
             with self.subTest(mode=mode):
-                controller, terminal = os.openpty()
+                controller, terminal = open_terminal(self)
                 os.set_blocking(terminal, not flags)
                 process = subprocess.Popen(COMMAND, stdin=terminal, stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE, start_new_session=True, env={})
+                                           stderr=subprocess.PIPE, start_new_session=True,
+                                           env=environment())
                 try:
-                    self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+                    self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
                     os.write(controller, b"29 2\n")
                     wait_until(lambda: not struct.unpack(
                         "i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0])
@@ -170,7 +172,7 @@ class HeldOpenPipe(TestCase):
 
     def test_the_prompt_arrives_before_any_input(self):
         process = self.start()
-        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
         self.assertTrue(still_running(process))
 
     def test_a_line_feed_after_the_third_number_ends_the_run(self):
@@ -190,7 +192,7 @@ class HeldOpenPipe(TestCase):
 
     def test_each_line_is_awaited_in_turn(self):
         process = self.start()
-        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
         for line in (b"12\n", b"\n", b"5\n"):
             self.send(process, line)
             self.assertTrue(still_running(process), line)
@@ -220,7 +222,7 @@ class NonBlockingDescriptors(TestCase):
     def start(self, stdin, stdout):
         errors = tempfile.TemporaryFile()
         self.addCleanup(errors.close)
-        process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors, env={})
+        process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors, env=environment())
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process, errors
 
@@ -240,7 +242,7 @@ class NonBlockingDescriptors(TestCase):
         process, errors = self.start(reader, out_writer)
         os.close(reader)
         os.close(out_writer)
-        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
         assert_sleeps(self, process.pid)
         os.write(writer, b"29 2")
         assert_sleeps(self, process.pid)
@@ -285,7 +287,7 @@ class OutputFaults(TestCase):
         process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
                                    stderr=subprocess.PIPE)
         os.close(writer)
-        self.assertEqual(read_until(reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(reader, PROMPT), PROMPT)
         os.close(reader)
         _, errors = process.communicate(b"1 1 2000\n", timeout=DEADLINE)
         self.assertEqual(process.returncode, 1)
@@ -310,7 +312,7 @@ class OutputFaults(TestCase):
                     stdout, written = opened_file(self, b"", os.O_WRONLY)
                     result = subprocess.run(
                         COMMAND, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                        timeout=DEADLINE, env={}, preexec_fn=lambda limit=limit:
+                        timeout=DEADLINE, env=environment(), preexec_fn=lambda limit=limit:
                         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
                     self.assert_lost_quietly(result)
                     self.assertEqual(written(), (PROMPT + VALID)[:limit])
@@ -352,7 +354,9 @@ class ConfinedRuns:
     """Runs of vendrel on chosen descriptors, under a chosen parent, and
     what /proc tells of them while they wait."""
 
-    MODES = {"strict": "1", "filter": "2"}
+    # Each mode as /proc shows it (Seccomp, Seccomp_filters) under no
+    # inherited filter.
+    MODES = {"strict": ("1", 0), "filter": ("2", 1)}
 
     def date_input(self, mode, given=b"29 2 2000\n"):
         """A file holding the date, open for reading; left non-blocking for
@@ -373,7 +377,7 @@ class ConfinedRuns:
                    (os.POSIX_SPAWN_DUP2, fd, target)
                    for target, fd in given.items() if fd is not None or target < 3]
         command = [*through, *([REFUSING_PARENT, *parent, "--"] if parent else []), *COMMAND]
-        pid = os.posix_spawn(command[0], command, env or {}, file_actions=actions)
+        pid = os.posix_spawn(command[0], command, environment(env), file_actions=actions)
         self.addCleanup(self.reap, pid)
         return pid
 
@@ -436,13 +440,13 @@ class ConfinedRuns:
                          through)
         self.let_go(reader)
         self.let_go(out_writer)
-        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
         return pid, writer, out_reader
 
     def answers_the_date(self, pid, writer, out_reader):
         """Gives the waiting run its date: it must answer, and end with 0."""
         os.write(writer, b"29 2 2000\n")
-        self.assertEqual(read_until(out_reader, VALID), VALID)
+        self.assertEqual(read_exactly(out_reader, VALID), VALID)
         self.assertEqual(self.ending(pid), 0)
 
     @staticmethod
@@ -451,11 +455,29 @@ class ConfinedRuns:
             return {key: value.strip() for key, value in
                     (line.split(":", 1) for line in status.read().splitlines())}
 
-    def filters_once_confined(self, pid, filters):
-        """Waits until the run holds `filters` seccomp filters (its parent's
-        and its own), and gives its status fields by then."""
-        wait_until(lambda: self.status_of(pid).get("Seccomp_filters") == str(filters))
+    def confinement_of(self, pid):
+        fields = self.status_of(pid)
+        return fields["Seccomp"], fields.get("Seccomp_filters", "")
+
+    def once_confined(self, pid, seccomp, filters):
+        """Waits until the run shows here what one showing (seccomp,
+        filters) under no inherited filter does (its parent's filters and
+        its own counted), giving up once it is past that (strict mode where
+        a filter was due, or more filters), and gives what it shows by then
+        with its other status fields."""
+        expected = confinement_here(seccomp, filters)
+
+        def past():
+            now = self.confinement_of(pid)
+            return (now[0] != expected[0] and now[0] != "0") or int(now[1] or 0) > int(expected[1])
+        wait_until(lambda: self.confinement_of(pid) == expected, hopeless=past)
         return self.status_of(pid)
+
+    def assert_confinement(self, fields, seccomp, filters):
+        """The status fields show here what (seccomp, filters) is under no
+        inherited filter."""
+        self.assertEqual((fields["Seccomp"], fields.get("Seccomp_filters", "")),
+                         confinement_here(seccomp, filters))
 
     def assert_every_thread_filtered(self, pid):
         for task in os.listdir(f"/proc/{pid}/task"):
@@ -471,13 +493,13 @@ class Confinement(ConfinedRuns, TestCase):
     filter where one was left non-blocking."""
 
     def test_a_waiting_run_holds_only_its_standard_streams_in_its_mode(self):
-        for mode, seccomp in self.MODES.items():
+        for mode, confinement in self.MODES.items():
             with self.subTest(mode=mode):
                 # The test holds the pipe's other end, so that 3 stays a live pipe.
                 _, inherited = self.pipe()
                 pid, writer, out_reader = self.start_waiting(mode, descriptor_3=inherited)
                 fields = self.status_of(pid)
-                self.assertEqual(fields["Seccomp"], seccomp)
+                self.assert_confinement(fields, *confinement)
                 if mode == "filter":
                     self.assertEqual(fields["NoNewPrivs"], "1")
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
@@ -549,18 +571,13 @@ class Confinement(ConfinedRuns, TestCase):
                     self.assertEqual(read_until(reader, b"never", deadline=0), b"")
 
 
-    def seccomp_once_confined(self, pid):
-        """The Seccomp field of a run, once the run has confined itself."""
-        wait_until(lambda: self.status_of(pid)["Seccomp"] != "0")
-        return self.status_of(pid)["Seccomp"]
-
     def test_a_closed_stream_leaves_the_mode_to_the_other(self):
         # Either a closed input, with the run held in its prompt by a full
         # output, or a closed output, with the run waiting for its input.
         # Nothing can be read or written through a closed stream, so it
         # keeps strict mode where the other stream is blocking.
         for closed in ("input", "output"):
-            for mode, seccomp in self.MODES.items():
+            for mode, confinement in self.MODES.items():
                 with self.subTest(closed=closed, mode=mode):
                     reader, writer = self.pipe()
                     if closed == "input":
@@ -572,7 +589,7 @@ class Confinement(ConfinedRuns, TestCase):
                         os.set_blocking(reader, mode == "strict")
                         pid = self.spawn(reader, None, None)
                         open_fds = ["0"]
-                    self.assertEqual(self.seccomp_once_confined(pid), seccomp)
+                    self.assert_confinement(self.once_confined(pid, *confinement), *confinement)
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), open_fds)
                     if closed == "input":
                         self.let_go(writer)
@@ -692,7 +709,7 @@ class Confinement(ConfinedRuns, TestCase):
                 continue
             with self.subTest(surroundings=what), contextlib.ExitStack() as stack:
                 if set(policy) & set(self.NAMESPACED) and not gives_a_mount_namespace():
-                    self.skipTest("the kernel refuses an ordinary user a user namespace")
+                    self.skipTest(NO_NAMESPACE)
                 env = None
                 if preloaded:
                     library = stack.enter_context(preloadable(FORBIDDEN_CALL))
@@ -703,8 +720,7 @@ class Confinement(ConfinedRuns, TestCase):
                     inherited={target: held for target in inherited})
                 # Its own filter, on top of the parent's where there is one.
                 filters = 2 if any(":" in word for word in policy) else 1
-                fields = self.filters_once_confined(pid, filters)
-                self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]), ("2", str(filters)))
+                self.assert_confinement(self.once_confined(pid, "2", filters), "2", filters)
                 self.assert_every_thread_filtered(pid)
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
@@ -730,7 +746,7 @@ class Confinement(ConfinedRuns, TestCase):
                     if not input_closed:
                         pid, writer, out_reader = self.start_waiting(
                             "strict", parent=("close_range:ENOSYS",), inherited=descriptors)
-                        self.filters_once_confined(pid, 2)
+                        self.assert_confinement(self.once_confined(pid, "2", 2), "2", 2)
                         self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                         self.answers_the_date(pid, writer, out_reader)
                         continue
@@ -739,7 +755,7 @@ class Confinement(ConfinedRuns, TestCase):
                     os.set_blocking(writer, True)
                     pid = self.spawn(None, writer, None, parent=("close_range:ENOSYS",),
                                      inherited=descriptors)
-                    self.filters_once_confined(pid, 2)
+                    self.assert_confinement(self.once_confined(pid, "2", 2), "2", 2)
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["1"])
                     self.let_go(writer)
                     self.assertEqual(read_until(reader, INVALID)[filled:], PROMPT + INVALID)
@@ -769,14 +785,20 @@ class Confinement(ConfinedRuns, TestCase):
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer)
         self.let_go(out_writer)
-        self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
-        self.assertEqual(self.status_of(pid)["Seccomp"], "1")
+        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+        self.assert_confinement(self.status_of(pid), *self.MODES["strict"])
         os.set_blocking(reader, False)
         os.write(writer, b"29 2 ")
         time.sleep(SETTLE)
         os.write(writer, b"2000\n")
-        self.assertEqual(read_until(out_reader, VALID), VALID)
+        self.assertEqual(read_exactly(out_reader, VALID), VALID)
         self.assertEqual(self.ending(pid), 0)
+
+
+# Why a case that needs namespaces of its own is skipped: the kernel's
+# setting for ordinary users, or a chroot, in which the kernel gives none.
+NO_NAMESPACE = "no user namespace can be had here (the kernel refuses one to an ordinary user, or " \
+    "the tests run in a chroot)"
 
 
 @functools.cache
@@ -800,11 +822,11 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
     all the same, and takes strict mode where it can."""
 
     NO_CLOSE_RANGE = ("close_range:error=ENOSYS",)
-    EITHER_FILTERED = {"strict": ("2", "1"), "filter": ("2", "1")}
+    EITHER_FILTERED = {"strict": ("2", 1), "filter": ("2", 1)}
     # (what, calls strace refuses, refusing_parent's words, mode: (Seccomp,
     # Seccomp_filters) as each suits)
     CASES = [
-        ("/proc listed", NO_CLOSE_RANGE, (), {"strict": ("1", "0"), "filter": ("2", "1")}),
+        ("/proc listed", NO_CLOSE_RANGE, (), {"strict": ("1", 0), "filter": ("2", 1)}),
         ("no /proc", NO_CLOSE_RANGE, ("--without-proc",), EITHER_FILTERED),
         ("a /proc that is no procfs, listing 0 and 1", NO_CLOSE_RANGE, ("--lying-proc",),
          EITHER_FILTERED),
@@ -814,15 +836,21 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
         # of filters and prctl's (its first call, and its fourth, which asks
         # for the filter) refused as such a kernel refuses them.
         ("strict mode alone", ("seccomp:error=EINVAL", "prctl:error=EINVAL:when=1..4+3"), (),
-         {"strict": ("1", "0"), "filter": ("0", "0")}),
+         {"strict": ("1", 0), "filter": ("0", 0)}),
     ]
+
+    def setUp(self):
+        super().setUp()
+        refusal = strace_refusal()
+        if refusal:
+            self.skipTest(refusal)
 
     def test_the_mode_follows_what_the_kernel_and_the_listing_prove(self):
         for what, refused, policy, modes in self.CASES:
             for mode, (seccomp, filters) in modes.items():
                 with self.subTest(what=what, mode=mode):
                     if policy and not gives_a_mount_namespace():
-                        self.skipTest("the kernel refuses an ordinary user a user namespace")
+                        self.skipTest(NO_NAMESPACE)
                     _, held = self.pipe()
                     calls = ",".join(sorted({words.split(":")[0] for words in refused}))
                     # -D: strace traces from a process of its own, and the
@@ -833,9 +861,7 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
                         mode, inherited={2: held, 3: held, 100: held},
                         through=[*strace, *([REFUSING_PARENT, *policy, "--"] if policy else [])])
                     # The prompt comes once the run has confined itself.
-                    fields = self.status_of(pid)
-                    self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]),
-                                     (seccomp, filters))
+                    self.assert_confinement(self.status_of(pid), seccomp, filters)
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                     self.answers_the_date(pid, writer, out_reader)
 
@@ -854,9 +880,8 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
                       "-e", "inject=fcntl:error=EPERM"]
             pid = self.spawn(both_ways, out_writer, out_writer, through=strace)
             self.let_go(out_writer)
-            self.assertEqual(read_until(out_reader, PROMPT), PROMPT)
-            fields = self.filters_once_confined(pid, 1)
-            self.assertEqual((fields["Seccomp"], fields["Seccomp_filters"]), ("2", "1"))
+            self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+            self.assert_confinement(self.once_confined(pid, "2", 1), "2", 1)
             self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
             writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
             self.held.add(writer)
@@ -872,7 +897,7 @@ class Emulated(ConfinedRuns, TestCase):
     def test_a_waiting_run_keeps_the_descriptors_it_was_given(self):
         _, held = self.pipe()
         pid, writer, out_reader = self.start_waiting("strict", inherited={2: held, 3: held})
-        self.assertEqual(self.status_of(pid)["Seccomp"], "0")
+        self.assertEqual(self.status_of(pid)["Seccomp"], confinement_here("0", 0)[0])
         self.assertLessEqual({"0", "1", "2", "3"}, set(os.listdir(f"/proc/{pid}/fd")))
         self.answers_the_date(pid, writer, out_reader)
 
@@ -888,9 +913,9 @@ class Unconfined(TestCase):
 
     def test_a_waiting_run_keeps_its_powers_and_descriptor_2(self):
         process = start_piped(self)
-        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
         with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
-            self.assertIn("Seccomp:\t0\n", status.read())
+            self.assertIn(f"Seccomp:\t{confinement_here('0', 0)[0]}\n", status.read())
         self.assertIn("2", os.listdir(f"/proc/{process.pid}/fd"))
         process.stdin.write(b"29 2 2000\n")
         self.assertEqual(process.wait(DEADLINE), 0)
@@ -912,7 +937,7 @@ class Terminal(TestCase):
         """Gives the process and the terminal's controlling side; with
         keep_terminal, the test's own descriptor of the terminal too, which
         shares its flags with the run's, as another job's would."""
-        controller, terminal = os.openpty()
+        controller, terminal = open_terminal(self)
         self.addCleanup(os.close, controller)
 
         def take_terminal():
@@ -920,7 +945,7 @@ class Terminal(TestCase):
 
         process = subprocess.Popen(COMMAND, stdin=terminal, stdout=terminal,
                                    stderr=subprocess.PIPE, start_new_session=True,
-                                   preexec_fn=take_terminal, env={})
+                                   preexec_fn=take_terminal, env=environment())
         self.addCleanup(self.stop, process)
         if keep_terminal:
             self.addCleanup(os.close, terminal)
@@ -937,7 +962,7 @@ class Terminal(TestCase):
 
     def test_the_prompt_shows_before_the_first_line_and_each_line_is_awaited(self):
         process, controller = self.start()
-        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
         screen = b""
         for line in (b"12\n", b"5\n"):
             os.write(controller, line)
@@ -952,7 +977,7 @@ class Terminal(TestCase):
 
     def test_end_of_file_typed_after_the_last_number_ends_it(self):
         process, controller = self.start()
-        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
         end_of_file = termios.tcgetattr(controller)[6][termios.VEOF]
         os.write(controller, b"29 2 2000" + end_of_file)
         self.assertTrue(still_running(process), "the year may go on on the next line")
@@ -963,7 +988,7 @@ class Terminal(TestCase):
     @unittest.skipIf(WASI, "Node reads the terminal through its own event loop")
     def test_a_terminal_another_job_makes_non_blocking_is_waited_on_asleep(self):
         process, controller, terminal = self.start(keep_terminal=True)
-        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
         os.set_blocking(terminal, False)
         # A whole line, so that the run's read returns and the next one
         # meets the flag.
@@ -975,7 +1000,7 @@ class Terminal(TestCase):
 
     def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
         process, controller = self.start()
-        self.assertEqual(read_until(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
         os.write(controller, b"12 5")
         os.write(controller, termios.tcgetattr(controller)[6][termios.VINTR])
         self.assertEqual(process.wait(DEADLINE), -signal.SIGINT)

@@ -1,7 +1,9 @@
 // The confinement itself, in forked children whose standard input and output
 // are pipes: blocking, the child takes strict mode; with its input left
 // non-blocking, the filter. Either way it may read its input, write its
-// output and end, and nothing else.
+// output and end, and nothing else. Under a seccomp filter the tests inherit
+// (a container's, a build box's), the kernel takes no strict mode, and the
+// child takes the filter instead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,6 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform.hpp"
@@ -21,6 +26,37 @@
 
 namespace vendrel::platform {
 namespace {
+
+// Whether the kernel takes strict mode from the tests' process: not under a
+// filter its parent set. Read before any child confines itself, since a
+// confined child can no longer open /proc.
+bool const strict_mode_here = [] {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Seccomp:", 0) == 0) {
+      return line.find_first_not_of("\t ", 8) == std::string::npos ||
+             line[line.find_first_not_of("\t ", 8)] == '0';
+    }
+  }
+  return true;
+}();
+
+// The mode a child takes here where it would take `wanted` under no filter.
+Confinement here(Confinement wanted) {
+  return wanted == Confinement::kStrict && !strict_mode_here ? Confinement::kFilter : wanted;
+}
+
+// A file in the tests' temporary folder (TMPDIR), open for reading and
+// writing, already unlinked.
+int scratch_file() {
+  std::string path = testing::TempDir() + "vendrel-scratch-XXXXXX";
+  int const fd = ::mkstemp(path.data());
+  if (fd >= 0) {
+    ::unlink(path.c_str());
+  }
+  return fd;
+}
 
 // How a child ended: by its own end with a status, or by a signal.
 struct Ending {
@@ -45,7 +81,7 @@ class Confined : public testing::TestWithParam<Confinement> {
         ::fcntl(kStandardInput, F_SETFL, ::fcntl(kStandardInput, F_GETFL) | O_NONBLOCK);
       }
       Confinement const confinement = confine(is_terminal(kStandardOutput));
-      if (confinement != GetParam()) {
+      if (confinement != expected()) {
         ::_exit(4);
       }
       calls();
@@ -59,8 +95,11 @@ class Confined : public testing::TestWithParam<Confinement> {
     return {WEXITSTATUS(status), 0};
   }
 
+  // The mode the child takes here.
+  static Confinement expected() { return here(GetParam()); }
+
   // What each mode does to a call it does not allow.
-  static int refusal() { return GetParam() == Confinement::kStrict ? SIGKILL : SIGSYS; }
+  static int refusal() { return expected() == Confinement::kStrict ? SIGKILL : SIGSYS; }
 
   std::string written() {
     output_.close_end(1);
@@ -79,7 +118,7 @@ class Confined : public testing::TestWithParam<Confinement> {
 TEST_P(Confined, ReadsItsInputWritesItsOutputAndEnds) {
   Ending const ending = run_confined([] {
     char byte = 0;
-    if (GetParam() == Confinement::kFilter) {
+    if (expected() == Confinement::kFilter) {
       pollfd readable{kStandardInput, POLLIN, 0};
       if (::poll(&readable, 1, -1) != 1) {
         ::_exit(end(Confinement::kFilter, 1));
@@ -87,7 +126,7 @@ TEST_P(Confined, ReadsItsInputWritesItsOutputAndEnds) {
     }
     if (::read(kStandardInput, &byte, 1) != 1 || byte != 'i' ||
         ::write(kStandardOutput, "o", 1) != 1) {
-      ::_exit(end(GetParam(), 1));
+      ::_exit(end(expected(), 1));
     }
   });
   EXPECT_EQ(ending.status, 3);
@@ -110,11 +149,11 @@ TEST_P(Confined, ReachesNoOtherDescriptor) {
     // The child's copies of the pipes' ends are open until it confines itself.
     for (int const fd : {2, 3, 4, 5, 6}) {
       if (::write(fd, "x", 1) != -1 || errno != EBADF) {
-        ::_exit(end(GetParam(), 1));
+        ::_exit(end(expected(), 1));
       }
     }
   });
-  if (GetParam() == Confinement::kStrict) {
+  if (expected() == Confinement::kStrict) {
     EXPECT_EQ(ending.status, 3);
   } else {
     EXPECT_EQ(ending.signal, SIGSYS);
@@ -124,7 +163,7 @@ TEST_P(Confined, ReachesNoOtherDescriptor) {
               char byte = 0;
               static_cast<void>(::read(kStandardOutput, &byte, 1));
             }).signal,
-            GetParam() == Confinement::kStrict ? 0 : SIGSYS);
+            expected() == Confinement::kStrict ? 0 : SIGSYS);
 }
 
 #if defined(__x86_64__) && !defined(__ILP32__)
@@ -148,12 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Filter, ConfinedByTheFilter, testing::Values(Confinemen
 
 // Strict mode checks no descriptor, has no poll and cannot end a second
 // thread: each of these leaves the run to the filter, even with both streams
-// blocking. A closed stream changes nothing. Each set-up is given the name of
-// a terminal whose other side the test holds.
+// blocking. A closed stream changes nothing. A set-up that needs one is
+// given the name of a terminal whose other side the test holds.
 struct Surroundings {
   char const* name;
   void (*set_up)(char const* terminal);
   Confinement expected;
+  bool needs_terminal = false;
 };
 
 void reopen(int fd, int descriptor) {
@@ -162,17 +202,17 @@ void reopen(int fd, int descriptor) {
 }
 
 Surroundings const kSurroundings[] = {
-    {"OutputOpenForReadingToo",
-     [](char const*) { reopen(kStandardOutput, fileno(std::tmpfile())); }, Confinement::kFilter},
-    {"InputOpenForWritingToo", [](char const*) { reopen(kStandardInput, fileno(std::tmpfile())); },
+    {"OutputOpenForReadingToo", [](char const*) { reopen(kStandardOutput, scratch_file()); },
+     Confinement::kFilter},
+    {"InputOpenForWritingToo", [](char const*) { reopen(kStandardInput, scratch_file()); },
      Confinement::kFilter},
     // Open for reading only, so that only its being a terminal counts.
     {"InputATerminal",
      [](char const* terminal) { reopen(kStandardInput, ::open(terminal, O_RDONLY | O_NOCTTY)); },
-     Confinement::kFilter},
+     Confinement::kFilter, true},
     {"OutputATerminal",
      [](char const* terminal) { reopen(kStandardOutput, ::open(terminal, O_WRONLY | O_NOCTTY)); },
-     Confinement::kFilter},
+     Confinement::kFilter, true},
     {"ASecondThread",
      [](char const*) {
        std::thread([] { std::this_thread::sleep_for(std::chrono::minutes(1)); }).detach();
@@ -191,22 +231,32 @@ class ConfinedIn : public testing::TestWithParam<Surroundings> {};
 TEST_P(ConfinedIn, TakesTheModeThatHoldsThere) {
   Pipe input;
   Pipe output;
-  int const controller = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(controller, 0);
-  ASSERT_EQ(::grantpt(controller), 0);
-  ASSERT_EQ(::unlockpt(controller), 0);
-  char const* const terminal = ::ptsname(controller);
+  int controller = -1;
+  char const* terminal = nullptr;
+  if (GetParam().needs_terminal) {
+    controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0) {
+      GTEST_SKIP() << "no pseudo-terminal can be had here (" << std::strerror(errno)
+                   << "): is /dev/pts mounted?";
+    }
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    terminal = ::ptsname(controller);
+  }
+  Confinement const expected = here(GetParam().expected);
   pid_t const child = ::fork();
   if (child == 0) {
     ::dup2(input.reader(), kStandardInput);
     ::dup2(output.writer(), kStandardOutput);
     GetParam().set_up(terminal);
     Confinement const confinement = confine(is_terminal(kStandardOutput));
-    ::_exit(end(confinement, confinement == GetParam().expected ? 3 : 4));
+    ::_exit(end(confinement, confinement == expected ? 3 : 4));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ::close(controller);
+  if (controller >= 0) {
+    ::close(controller);
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
 }

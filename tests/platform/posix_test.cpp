@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -177,14 +178,19 @@ TEST(FileWriter, WritesIntoAPipe) {
   EXPECT_EQ(::read(pipe.reader(), buffer, sizeof buffer), 3);
 }
 
-TEST(IsTerminal, TellsAPseudoTerminalFromAPipe) {
+TEST(IsTerminal, KnowsAPseudoTerminal) {
   int controller = -1;
   int terminal = -1;
-  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal can be had here (" << std::strerror(errno)
+                 << "): is /dev/pts mounted?";
+  }
   EXPECT_TRUE(is_terminal(terminal));
   ::close(controller);
   ::close(terminal);
+}
 
+TEST(IsTerminal, TakesNoPipeOrClosedDescriptorForOne) {
   Pipe pipe;
   EXPECT_FALSE(is_terminal(pipe.writer()));
   EXPECT_FALSE(is_terminal(-1));
