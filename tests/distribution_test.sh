@@ -7,6 +7,10 @@
 #     Fedora's %optflags, -flto and the C++ library's checks among them;
 #   - Arch's flags, CMAKE_BUILD_TYPE=None, and an install into the package's
 #     folder as a PKGBUILD makes it;
+#   - Debian's noopt flags (-O0);
+#   - Debian 12's clang with Debian's flags, in a layout of a packager's own
+#     and then a store's absolute folders;
+#   - a compiler that fortifies by itself;
 #   - a plain configure, which must be optimised and honour BUILD_TESTING.
 # Debian's own build, dpkg-buildpackage in a Debian made from nothing, is
 # tests/distribution/debian_build.sh, which tests/fresh_debian_test.sh runs.
@@ -22,7 +26,7 @@ fail() {
   echo "$1"
   exit 1
 }
-for tool in rpmbuild:rpm cmake:cmake ctest:cmake; do
+for tool in rpmbuild:rpm cmake:cmake ctest:cmake clang++:clang dpkg-buildflags:dpkg-dev; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} (${tool#*:}) is missing"
 done
 
@@ -112,6 +116,70 @@ expected="usr/bin/vendrel $readme_docs usr/share/man/man1/vendrel.1.gz "
 level=$(fortify_level "$arch/build")
 [[ $level == 3 ]] || fail "Arch's build fortifies at level $level, not its own 3"
 echo "Arch's flags: the tests pass, the install holds what a PKGBUILD lists, fortified at 3"
+
+# Debian's noopt (DEB_BUILD_OPTIONS=noopt, which its buildds honour): the
+# program at -O0, as dh's cmake build gives it dpkg-buildflags' flags; every
+# test passes, the cost's bars skipped for the level, with no warning and no
+# fortification asked of an unoptimised build.
+noopt=$(tree noopt)
+echo "Debian's noopt flags in $noopt"
+(
+  eval "$(DEB_BUILD_OPTIONS=noopt dpkg-buildflags --export=sh)"
+  export MAKEFLAGS=-j4
+  cd "$noopt" &&
+    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
+    cmake --build build &&
+    ctest --test-dir build --output-on-failure --no-tests=error -j4
+) >"$work/noopt.log" 2>&1 || fail "the noopt build failed" "$work/noopt.log"
+grep -E "tests passed" "$work/noopt.log"
+! grep -q "warning:" "$work/noopt.log" || fail "the noopt build warns" "$work/noopt.log"
+grep -Eq '[0-9]+ - per_byte_cost \(Skipped\)' "$work/noopt.log" ||
+  fail "the cost's bars were not skipped at -O0" "$work/noopt.log"
+echo "Debian's noopt: the tests pass at -O0, the cost's bars skipped for the level"
+
+# Debian 12's clang with Debian's flags (-g -O2, -D_FORTIFY_SOURCE=2), in a
+# layout of the packager's own (documents in doc/vendrel-VERSION, pages in
+# man, as some distributions have them): the tests pass, the install holds
+# that layout, the Debian package's test is skipped for it. Then the same
+# build with its folders absolute under a store prefix, as Nix gives them:
+# installed with DESTDIR, nothing is written outside it.
+layout=$(tree layout)
+echo "clang and a layout of a packager's own in $layout"
+(
+  eval "$(dpkg-buildflags --export=sh)"
+  export CXX=clang++ MAKEFLAGS=-j4
+  cd "$layout" &&
+    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+      -DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DOCDIR="doc/vendrel-$version" &&
+    cmake --build build &&
+    ctest --test-dir build --output-on-failure --no-tests=error -j4 &&
+    DESTDIR="$work/layout-package" cmake --install build
+) >"$work/layout.log" 2>&1 || fail "the build in a layout of its own failed" "$work/layout.log"
+grep -E "tests passed" "$work/layout.log"
+installed=$(files_in "$work/layout-package")
+expected="usr/bin/vendrel usr/doc/vendrel-$version/CHANGELOG.md usr/doc/vendrel-$version/README.md "
+expected+="usr/man/man1/vendrel.1.gz "
+[[ $installed == "$expected" ]] || fail "the install holds: $installed; expected: $expected"
+store=$work/store/0000000000000000000000000000000-vendrel-$version
+(
+  cmake "$layout/build" -DCMAKE_INSTALL_PREFIX="$store" -DCMAKE_INSTALL_BINDIR="$store/bin" \
+    -DCMAKE_INSTALL_MANDIR="$store/share/man" -DCMAKE_INSTALL_DOCDIR="$store/share/doc/vendrel" &&
+    ctest --test-dir "$layout/build" --output-on-failure --no-tests=error -R '^(install|package)$'
+) >"$work/store.log" 2>&1 || fail "the install test in a store's layout failed" "$work/store.log"
+[[ ! -e $store ]] || fail "the install test wrote into $store"
+echo "clang, Debian's flags and the packager's layouts: the tests pass, the install holds the layout"
+
+# A compiler that fortifies by itself (Ubuntu's and Gentoo's GCC, Nix's
+# wrapper) keeps its own level: the build adds none below it.
+wrapped=$(tree wrapped)
+mkdir -p "$work/wrapper"
+printf '#!/bin/sh\nexec c++ -D_FORTIFY_SOURCE=3 "$@"\n' >"$work/wrapper/c++"
+chmod +x "$work/wrapper/c++"
+CXX=$work/wrapper/c++ cmake -S "$wrapped" -B "$wrapped/build" -DBUILD_TESTING=OFF \
+  >"$work/wrapped.log" 2>&1 || fail "configuring with a fortifying compiler failed" "$work/wrapped.log"
+level=$(fortify_level "$wrapped/build")
+[[ $level == 3 ]] || fail "a compiler fortifying at 3 is made to work at $level"
+echo "a compiler that fortifies by itself keeps its level, 3"
 
 # A plain configure, as Homebrew's and a newcomer's: optimised, no tests
 # when BUILD_TESTING is off, and nothing given left unused.
