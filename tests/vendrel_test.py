@@ -222,7 +222,8 @@ class NonBlockingDescriptors(TestCase):
     def start(self, stdin, stdout):
         errors = tempfile.TemporaryFile()
         self.addCleanup(errors.close)
-        process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors, env=environment())
+        process = subprocess.Popen(COMMAND, stdin=stdin, stdout=stdout, stderr=errors,
+                                   env=environment())
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process, errors
 
@@ -797,8 +798,8 @@ class Confinement(ConfinedRuns, TestCase):
 
 # Why a case that needs namespaces of its own is skipped: the kernel's
 # setting for ordinary users, or a chroot, in which the kernel gives none.
-NO_NAMESPACE = "no user namespace can be had here (the kernel refuses one to an ordinary user, or " \
-    "the tests run in a chroot)"
+NO_NAMESPACE = ("no user namespace can be had here (the kernel refuses one to an ordinary "
+                "user, or the tests run in a chroot)")
 
 
 @functools.cache
@@ -954,6 +955,13 @@ class Terminal(TestCase):
         return process, controller
 
     @staticmethod
+    def screen_once_ended(controller):
+        """What the ended run left on the terminal: all there already, so
+        read until nothing more comes (the test may hold the terminal open,
+        so that no end of it does)."""
+        return read_until(controller, b"never", deadline=SETTLE)
+
+    @staticmethod
     def stop(process):
         if process.poll() is None:
             process.kill()
@@ -983,7 +991,7 @@ class Terminal(TestCase):
         self.assertTrue(still_running(process), "the year may go on on the next line")
         os.write(controller, end_of_file)
         self.assertEqual(process.wait(DEADLINE), 0)
-        self.assertTrue(read_until(controller, VALID).endswith(VALID))
+        self.assertTrue(self.screen_once_ended(controller).endswith(VALID))
 
     @unittest.skipIf(WASI, "Node reads the terminal through its own event loop")
     def test_a_terminal_another_job_makes_non_blocking_is_waited_on_asleep(self):
@@ -996,7 +1004,7 @@ class Terminal(TestCase):
         assert_sleeps(self, process.pid)
         os.write(controller, b"2000\n")
         self.assertEqual(process.wait(DEADLINE), 0)
-        self.assertTrue(read_until(controller, VALID).endswith(VALID))
+        self.assertTrue(self.screen_once_ended(controller).endswith(VALID))
 
     def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
         process, controller = self.start()
