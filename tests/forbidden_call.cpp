@@ -9,15 +9,23 @@
 //   thread starts, before main, a thread that sleeps for a minute, as a
 //         parent's library might, and tries nothing; the program starts
 //         once it is asleep;
+//   clone_vm starts, before main, a task that shares the program's memory
+//         and descriptors but is no thread of it (clone with CLONE_VM and
+//         CLONE_FILES), which opens /dev/null once the program waits and
+//         sleeps until the program's thread ends; the program starts once
+//         it is asleep;
 //   nothing tries nothing: the library is only there, as a parent's is.
 // A confined run is killed at each try but the last, and the lines never
 // arrive.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +36,11 @@ namespace {
 char const* forbidden = nullptr;
 bool tried = false;
 
-// The thread a parent's library started, once it knows its own id.
+// The thread or task a parent's library started, once it knows its own id.
 std::atomic<pid_t> sleeper{0};
+
+// The task's own stack, since it shares the program's memory.
+alignas(16) char task_stack[64 * 1024];
 
 // A thread bound by the run's filter meets it at its next call: one still
 // starting would be killed by it, as the run's documentation says. So the
@@ -40,7 +51,7 @@ void wait_until_asleep() {
     std::this_thread::yield();
   }
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(sleeper.load()));
+  std::snprintf(path, sizeof path, "/proc/%d/syscall", static_cast<int>(sleeper.load()));
   for (;;) {
     char text[32] = {};
     int const fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -72,6 +83,22 @@ void wait_until_asleep() {
       sleeper = static_cast<pid_t>(::syscall(SYS_gettid));
       std::this_thread::sleep_for(std::chrono::minutes(1));
     }).detach();
+    wait_until_asleep();
+  } else if (forbidden != nullptr && std::strcmp(forbidden, "clone_vm") == 0) {
+    // A task of its own, which ends with the program's thread.
+    ::clone(
+        [](void*) {
+          ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+          sleeper = static_cast<pid_t>(::syscall(SYS_gettid));
+          // Once the program waits, a descriptor of the task's own.
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          ::open("/dev/null", O_RDONLY);
+          for (;;) {
+            std::this_thread::sleep_for(std::chrono::minutes(1));
+          }
+          return 0;
+        },
+        task_stack + sizeof task_stack, CLONE_VM | CLONE_FILES | SIGCHLD, nullptr);
     wait_until_asleep();
   }
 }

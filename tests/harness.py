@@ -33,6 +33,13 @@ CONFINED = os.environ.get("VENDREL_CONFINED") == "ON"
 STATIC = os.environ.get("VENDREL_STATIC") == "ON"
 FORBIDDEN_CALL = os.environ.get("VENDREL_FORBIDDEN_CALL", "")
 
+# Foreign code that looks like the program's own, where the build has it: an
+# audit library, a preload that needs its own name, and one with room for a
+# dynamic section of the tests' forging.
+AUDIT_MODULE = os.environ.get("VENDREL_AUDIT_MODULE", "")
+SELF_NEEDED = os.environ.get("VENDREL_SELF_NEEDED", "")
+FORGED_DYNAMIC = os.environ.get("VENDREL_FORGED_DYNAMIC", "")
+
 # A program that starts another under a seccomp policy of its own refusing
 # the calls it is given (close_range:ENOSYS, say), as an old kernel or a
 # container would, with a lower limit on descriptors or no /proc if asked;

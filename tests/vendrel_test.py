@@ -6,6 +6,7 @@ import fcntl
 import functools
 import os
 import resource
+import shutil
 import signal
 import struct
 import subprocess
@@ -14,7 +15,8 @@ import termios
 import time
 import unittest
 
-from harness import (COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL, INSTRUMENTED, INVALID,
+from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL,
+                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, SELF_NEEDED,
                      PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
                      VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
                      environment, fill, open_terminal, opened_file, preloadable, read_exactly,
@@ -349,6 +351,64 @@ def relro_segment(path):
         if header[0] == 0x6474E552:  # PT_GNU_RELRO
             return header[address], header[size], position_independent
     return None
+
+
+def read_text(path):
+    with open(path, encoding="ascii") as file:
+        return file.read()
+
+
+def program_interpreter(path):
+    """The file name of the loader an ELF program names (PT_INTERP), or
+    None."""
+    with open(path, "rb") as program:
+        image = program.read()
+    order = "<" if image[5] == 1 else ">"
+    wide = image[4] == 2
+    table, entry_size, count = (
+        struct.unpack_from(order + ("Q" if wide else "I"), image, 32 if wide else 28)[0],
+        *struct.unpack_from(order + "HH", image, 54 if wide else 42))
+    for index in range(count):
+        at = table + index * entry_size
+        kind, offset, size = ((struct.unpack_from(order + "IIQQQQ", image, at)[i] for i in (0, 2, 5))
+                              if wide else
+                              (struct.unpack_from(order + "IIIIII", image, at)[i] for i in (0, 1, 4)))
+        if kind == 3:  # PT_INTERP
+            return os.path.basename(image[offset:offset + size].rstrip(b"\0").decode())
+    return None
+
+
+def forge_dynamic_section(library, copy, unmapped):
+    """Writes to `copy` the library (a 64-bit little-endian ELF with room in a
+    section .forged_dynamic) with a dynamic section of its own before the one
+    the loader uses: it names the library needed by the name it gives itself.
+    Its program header takes the place of the notes' (PT_NOTE), and, where
+    `unmapped`, gives an address no mapping can hold."""
+    image = bytearray(open(library, "rb").read())
+    assert image[4] == 2 and image[5] == 1, "a 64-bit little-endian ELF"
+    phoff, shoff = struct.unpack_from("<QQ", image, 32)
+    phentsize, phnum, shentsize, shnum, shstrndx = struct.unpack_from("<HHHHH", image, 54)
+    sections = [struct.unpack_from("<IIQQQQIIQQ", image, shoff + i * shentsize) for i in range(shnum)]
+    names = sections[shstrndx][4]
+    room = next(section for section in sections
+                if image[names + section[0]:].startswith(b".forged_dynamic\0"))
+    headers = [phoff + i * phentsize for i in range(phnum)]
+    kinds = [struct.unpack_from("<I", image, at)[0] for at in headers]
+    real, note = headers[kinds.index(2)], headers[kinds.index(4)]  # PT_DYNAMIC, PT_NOTE
+    dynamic = struct.unpack_from("<Q", image, real + 8)[0]
+    entries = dict(struct.iter_unpack("<qQ", image[dynamic:dynamic + struct.unpack_from(
+        "<Q", image, real + 32)[0]]))
+    address, offset = room[3], room[4]
+    struct.pack_into("<qQqQqQ", image, offset, 5, entries[5], 1, entries[14], 0, 0)  # STRTAB, NEEDED
+    if unmapped:
+        address = 1 << 47  # past every address a process can map
+    struct.pack_into("<IIQQQQQQ", image, note, 2, 4, offset, address, address, 48, 48, 8)
+    # The forged header first, as the loader reads none but the last.
+    if note > real:
+        image[note:note + phentsize], image[real:real + phentsize] = (
+            image[real:real + phentsize], image[note:note + phentsize])
+    with open(copy, "wb") as file:
+        file.write(image)
 
 
 class ConfinedRuns:
@@ -722,6 +782,89 @@ class Confinement(ConfinedRuns, TestCase):
                 # Its own filter, on top of the parent's where there is one.
                 filters = 2 if any(":" in word for word in policy) else 1
                 self.assert_confinement(self.once_confined(pid, "2", filters), "2", filters)
+                self.assert_every_thread_filtered(pid)
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.answers_the_date(pid, writer, out_reader)
+
+    # Code a parent put in the process that looks like the program's own:
+    # (what, how the run is started: its environment, a library to place
+    # and the name to give it, the parent's policy). Each is code that may
+    # start a thread, or is in a task of its own, at any moment: the run
+    # takes the filter (its own, on top of the parent's where there is one;
+    # where the parent refuses it, none), and holds only its standard
+    # streams.
+    FOREIGN_CODE = [
+        ("an audit library, which the loader does not list",
+         {"LD_AUDIT": "{library}"}, AUDIT_MODULE, "libvendrel_audit.so", ()),
+        ("a preload named without a slash (an empty folder in the search path)",
+         {"LD_LIBRARY_PATH": ":", "LD_PRELOAD": "libvendrel_here.so"}, FORBIDDEN_CALL,
+         "libvendrel_here.so", ()),
+        ("a preload named as the C library", {"LD_PRELOAD": "{library}"}, FORBIDDEN_CALL,
+         "libc.so.6", ()),
+        ("a preload named as the loader", {"LD_PRELOAD": "{library}"}, FORBIDDEN_CALL,
+         program_interpreter(VENDREL) if not STATIC else None, ()),
+        ("a preload that needs its own name", {"LD_PRELOAD": "{library}"}, SELF_NEEDED,
+         "libvendrel_self_needed.so", ()),
+        ("a preload with a dynamic section before its own, naming it needed",
+         {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "libvendrel_forged.so", ()),
+        ("the same with that dynamic section in no memory at all",
+         {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "unmapped", ()),
+        ("a task that shares the run's memory and descriptors, and opens one of its own",
+         {"LD_PRELOAD": "{library}", "VENDREL_FORBIDDEN": "clone_vm"}, FORBIDDEN_CALL,
+         "libvendrel_task.so", ()),
+        # A refusal is no absence of seccomp: the descriptors are closed all
+        # the same. In either build.
+        ("a parent that refuses seccomp() and prctl with EPERM", {}, None, None,
+         ("seccomp:EPERM", "prctl:EPERM")),
+    ]
+
+    def start_with_foreign_code(self, stack, environment_, library, name, policy):
+        """A waiting run among the foreign code given, in a folder of its
+        own, which is the run's working folder."""
+        folder = stack.enter_context(tempfile.TemporaryDirectory())
+        env = {"VENDREL_FORBIDDEN": "nothing"}
+        if library:
+            copy = os.path.join(folder, "libvendrel_forged.so" if name == "unmapped" else name)
+            if library == FORGED_DYNAMIC:
+                forge_dynamic_section(library, copy, unmapped=name == "unmapped")
+            else:
+                shutil.copy(library, copy)
+            env.update({key: value.format(library=copy) for key, value in environment_.items()})
+        _, held = self.pipe()
+        # Started from there (through no other program, into which the
+        # foreign code would go as well).
+        previous = os.getcwd()
+        os.chdir(folder)
+        try:
+            return self.start_waiting("strict", parent=policy, env=env,
+                                      inherited={2: held, 5: held})
+        finally:
+            os.chdir(previous)
+
+    @unittest.skipUnless(CONFINED and not WRAPPER, "the run under a runner is the runner's")
+    def test_foreign_code_takes_the_filter(self):
+        for what, environment_, library, name, policy in self.FOREIGN_CODE:
+            with self.subTest(foreign_code=what), contextlib.ExitStack() as stack:
+                if library is not None and (STATIC or not library):
+                    self.skipTest(no_library_to_preload("as foreign code"))
+                if policy and not REFUSING_PARENT:
+                    self.skipTest("no helper to refuse calls in this build")
+                if library is not None and name is None:
+                    self.skipTest("the program names no loader")
+                pid, writer, out_reader = self.start_with_foreign_code(
+                    stack, environment_, library, name, policy)
+                if environment_.get("VENDREL_FORBIDDEN") == "clone_vm":
+                    # The task, the run's child, has opened its descriptor.
+                    children = f"/proc/{pid}/task/{pid}/children"
+                    self.assertTrue(wait_until(lambda: read_text(children).split()),
+                                    "no task was started")
+                    child = read_text(children).split()[0]
+                    self.assertTrue(wait_until(lambda: any(
+                        os.readlink(f"/proc/{child}/fd/{fd}") == "/dev/null"
+                        for fd in os.listdir(f"/proc/{child}/fd"))), "the task opened nothing")
+                # The run's own filter, or only the parent's where it refuses one.
+                own = 1
+                self.assert_confinement(self.once_confined(pid, "2", own), "2", own)
                 self.assert_every_thread_filtered(pid)
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)

@@ -73,26 +73,43 @@ bool may_confine() noexcept {
   return VENDREL_CONFINE;
 }
 
-// Whether the kernel has seccomp in either mode. Asked first in the one
-// cheap call Linux 4.14 on answers (which action it knows); where that is
-// refused (an older kernel, or a parent's policy), by asking it to take a
-// filter from a null program, which a kernel that has filters faults reading
-// (EFAULT), whatever no_new_privs says: through seccomp() (Linux 3.17 on),
-// then through prctl (3.5 on), so that a parent refusing one way is not
-// taken for a kernel without filters; last, whether a kernel that has strict
-// mode alone (sparc's) tells the process's mode. qemu's user mode, which
-// keeps seccomp from the programs it runs, refuses every one of them, and a
-// kernel without seccomp too: there the descriptors stay open, since qemu
-// writes its own errors to them.
-bool has_seccomp() noexcept {
+// What the kernel has of seccomp, as far as the process can tell.
+enum class Seccomp : std::uint8_t {
+  kPresent,  // either mode may be asked for
+  kMissing,  // no seccomp here: a kernel without it, or qemu's user mode
+  kRefused,  // every question refused by a parent's policy, which proves no absence
+};
+
+// Asked first in the one cheap call Linux 4.14 on answers (which action it
+// knows); where that is refused (an older kernel, or a parent's policy), by
+// asking it to take a filter from a null program, which a kernel that has
+// filters faults reading (EFAULT), whatever no_new_privs says: through
+// seccomp() (Linux 3.17 on), then through prctl (3.5 on), so that a parent
+// refusing one way is not taken for a kernel without filters; last, whether
+// a kernel that has strict mode alone (sparc's) tells the process's mode. A
+// kernel without seccomp answers each with ENOSYS or EINVAL, as qemu's user
+// mode does, which keeps seccomp from the programs it runs and writes its
+// own errors to the descriptors it was given: there they stay open. Any
+// other answer is a parent's refusal.
+Seccomp has_seccomp() noexcept {
+  bool refused = false;
+  // Whether an answer shows seccomp there: success, or the error given.
+  auto const shows_it = [&refused](long result, int error_of_presence) {
+    if (result >= 0) {
+      return true;
+    }
+    int const error = errno;
+    refused = refused || (error != ENOSYS && error != EINVAL && error != error_of_presence);
+    return error == error_of_presence;
+  };
   std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
-  if (succeeds(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action))) {
-    return true;
+  if (shows_it(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action), 0) ||
+      shows_it(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr), EFAULT) ||
+      shows_it(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0), EFAULT) ||
+      shows_it(::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0), 0)) {
+    return Seccomp::kPresent;
   }
-  auto const faults = [](long result) { return result < 0 && errno == EFAULT; };
-  return faults(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr)) ||
-         faults(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0)) ||
-         ::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
+  return refused ? Seccomp::kRefused : Seccomp::kMissing;
 }
 
 // Whether a standard stream can be left to strict mode, which checks no
@@ -124,10 +141,22 @@ T const* at_address(ElfW(Addr) address) noexcept {
   return reinterpret_cast<T const*>(address);  // NOLINT(performance-no-int-to-ptr)
 }
 
-// Where the names of what an object needs are, in memory: the loader has
-// made the address absolute where it could write the dynamic section, and
-// left it relative to the object's base where it could not (MIPS, RISC-V,
-// the vDSO).
+// The dynamic section the loader uses: the last an object's headers give
+// (the loader reads no other, so no other need even be mapped).
+ElfW(Dyn) const* dynamic_section(dl_phdr_info const& object) noexcept {
+  ElfW(Dyn) const* dynamic = nullptr;
+  for (std::size_t i = 0; i < object.dlpi_phnum; ++i) {
+    if (object.dlpi_phdr[i].p_type == PT_DYNAMIC) {
+      dynamic = at_address<ElfW(Dyn)>(object.dlpi_addr + object.dlpi_phdr[i].p_vaddr);
+    }
+  }
+  return dynamic;
+}
+
+// Where the names an object gives are, in memory: the loader has made the
+// address absolute where it could write the dynamic section, and left it
+// relative to the object's base where it could not (MIPS, RISC-V, the
+// vDSO).
 char const* string_table(ElfW(Dyn) const* dynamic, ElfW(Addr) base) noexcept {
   for (; dynamic->d_tag != DT_NULL; ++dynamic) {
     if (dynamic->d_tag == DT_STRTAB) {
@@ -138,58 +167,66 @@ char const* string_table(ElfW(Dyn) const* dynamic, ElfW(Addr) base) noexcept {
   return nullptr;
 }
 
-// The loaded objects as the loader lists them, in room of their own: the
-// file name of each but the program and the vDSO, and every name any of
-// them needs.
+// The loaded objects as the loader lists them, in room of their own: each
+// library by the name it gives itself (DT_SONAME; none, for one that gives
+// none), and every name any object needs, each with the place in the list
+// of the object that needs it.
 struct LoadedObjects {
-  std::array<char const*, 16> files;
-  std::array<char const*, 32> needed;
-  std::size_t file_count = 0;
+  struct Named {
+    char const* name;
+    std::size_t place;
+  };
+  std::array<Named, 16> libraries;
+  std::array<Named, 32> needed;
+  std::size_t library_count = 0;
   std::size_t needed_count = 0;
-  bool program_seen = false;
+  std::size_t listed = 0;
+  // How many objects the loader has loaded in every namespace, an audit
+  // library's own among them, which it does not list here.
+  unsigned long long loaded = 0;
+  // The kernel's vDSO, which no file holds, which needs nothing and which
+  // is needed by none: told by where its headers are, as the kernel gives
+  // them (a library found through an empty folder of a search path is named
+  // without a slash, as the vDSO is). getauxval costs a run one more symbol
+  // for the loader to bind, some thousand instructions.
+  ElfW(Addr) vdso_headers = 0;
   bool overflowed = false;
 };
 
-int note_loaded_object(dl_phdr_info* object, std::size_t /*size*/, void* data) noexcept {
+int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexcept {
   auto& loaded = *static_cast<LoadedObjects*>(data);
-  // The loader lists the program first, named by nothing or, where the
-  // loader was run as a program, by its path; every other object it loaded
-  // from a file by the path it opened, and the one no file holds, the
-  // kernel's vDSO, by its bare name: that one needs nothing and is needed by
-  // none. (getauxval would tell the vDSO by its address, but costs every run
-  // the binding of a newer symbol version.)
-  char const* file = nullptr;
-  for (char const* at = object->dlpi_name; at != nullptr && *at != '\0'; ++at) {
-    if (*at == '/') {
-      file = at + 1;
-    }
+  std::size_t const place = loaded.listed++;
+  // A loader too old to count what it loaded tells too little.
+  if (size < offsetof(dl_phdr_info, dlpi_subs)) {
+    loaded.overflowed = true;
+    return 1;
   }
-  if (!loaded.program_seen) {
-    loaded.program_seen = true;
-  } else if (file != nullptr) {
-    if (loaded.file_count == loaded.files.size()) {
-      loaded.overflowed = true;
-      return 1;
-    }
-    loaded.files[loaded.file_count++] = file;
+  loaded.loaded = object->dlpi_adds;
+  if (reinterpret_cast<ElfW(Addr)>(object->dlpi_phdr) == loaded.vdso_headers) {
+    return 0;
   }
-  for (std::size_t i = 0; i < object->dlpi_phnum; ++i) {
-    if (object->dlpi_phdr[i].p_type != PT_DYNAMIC) {
-      continue;
-    }
-    auto const* const dynamic =
-        at_address<ElfW(Dyn)>(object->dlpi_addr + object->dlpi_phdr[i].p_vaddr);
-    char const* const strings = string_table(dynamic, object->dlpi_addr);
-    for (auto const* entry = dynamic; strings != nullptr && entry->d_tag != DT_NULL; ++entry) {
-      if (entry->d_tag != DT_NEEDED) {
-        continue;
-      }
+  ElfW(Dyn) const* const dynamic = dynamic_section(*object);
+  char const* const strings =
+      dynamic == nullptr ? nullptr : string_table(dynamic, object->dlpi_addr);
+  char const* soname = nullptr;
+  for (auto const* entry = dynamic; strings != nullptr && entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_SONAME) {
+      soname = strings + entry->d_un.d_val;
+    } else if (entry->d_tag == DT_NEEDED) {
       if (loaded.needed_count == loaded.needed.size()) {
         loaded.overflowed = true;
         return 1;
       }
-      loaded.needed[loaded.needed_count++] = strings + entry->d_un.d_val;
+      loaded.needed[loaded.needed_count++] = {strings + entry->d_un.d_val, place};
     }
+  }
+  // The loader lists the program first.
+  if (place > 0) {
+    if (loaded.library_count == loaded.libraries.size()) {
+      loaded.overflowed = true;
+      return 1;
+    }
+    loaded.libraries[loaded.library_count++] = {soname, place};
   }
   return 0;
 }
@@ -200,40 +237,51 @@ int note_loaded_object(dl_phdr_info* object, std::size_t /*size*/, void* data) n
 // (LD_PRELOAD, ld.so.preload) is needed by none, and its code may run at any
 // moment, in a signal handler for one, and start a thread after the run has
 // made sure it has one; strict mode would bind the run's thread alone, and
-// the filter binds them all. The loader's list is read where it lies, with
-// no call. A static program loads nothing else.
+// the filter binds them all. An audit library (LD_AUDIT) lies in a
+// namespace of the loader's own, which the list leaves out: the loader's
+// count of all it loaded tells it. The loader's list is read where it lies,
+// with no system call. A static program loads nothing else.
 bool loads_only_its_own_code() noexcept {
   if (VENDREL_STATIC_PROGRAM) {
     return true;
   }
   LoadedObjects loaded;
+  if (ElfW(Addr) const vdso = ::getauxval(AT_SYSINFO_EHDR); vdso != 0) {
+    loaded.vdso_headers = vdso + at_address<ElfW(Ehdr)>(vdso)->e_phoff;
+  }
   ::dl_iterate_phdr(note_loaded_object, &loaded);
-  if (loaded.overflowed) {
+  if (loaded.overflowed || loaded.loaded != loaded.listed) {
     return false;
   }
   // std::ranges' algorithms are not in every C++ library the program is
   // built with (libc++ 14 has none of these).
   // NOLINTBEGIN(modernize-use-ranges)
   auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
-  auto const is_needed = [&](char const* file) {
-    return std::any_of(needed.begin(), needed.end(),
-                       [&](char const* name) { return same_name(file, name); });
+  // Needed by its name, by another object than itself: a file's own name
+  // proves nothing (a preload may be called libc.so.6).
+  auto const is_needed = [&](LoadedObjects::Named const& library) {
+    return library.name != nullptr &&
+           std::any_of(needed.begin(), needed.end(), [&](LoadedObjects::Named const& name) {
+             return name.place != library.place && same_name(library.name, name.name);
+           });
   };
-  auto const files = std::span{loaded.files}.first(loaded.file_count);
-  return std::all_of(files.begin(), files.end(), is_needed);
+  auto const libraries = std::span{loaded.libraries}.first(loaded.library_count);
+  return std::all_of(libraries.begin(), libraries.end(), is_needed);
   // NOLINTEND(modernize-use-ranges)
 }
 
 // A library preloaded by the parent may have started a thread, which strict
-// mode could not end with the run. The kernel tells in one cheap call: asked
-// to stop sharing its threads, a process that has just one has nothing to do
-// and succeeds, and one with more is refused. (/proc/self/task costs the
+// mode could not end with the run, or a task of another process that shares
+// its memory (clone with CLONE_VM), which neither mode binds. The kernel
+// tells in one cheap call: asked to stop sharing its memory, a process whose
+// memory no other task shares has nothing to do and succeeds, and one with
+// a thread or such a task is refused. (/proc/self/task costs the
 // kernel tens of microseconds to look up; glibc's __libc_single_threaded is
 // a symbol of a newer version that the loader would bind on every run.)
 // A static program loads no library, so nothing but its own code, which
 // starts none, could have started one: there the call is saved.
 bool is_single_threaded() noexcept {
-  return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_THREAD));
+  return VENDREL_STATIC_PROGRAM || succeeds(::syscall(SYS_unshare, CLONE_VM));
 }
 
 // Whether the file system of an open folder is the kernel's procfs. The C
@@ -247,8 +295,12 @@ bool is_procfs(long folder) noexcept {
   return succeeds(::syscall(SYS_fstatfs, folder, &about)) && about.f_type == PROC_SUPER_MAGIC;
 }
 
+// The run's descriptor table made its own first, where another task shares
+// it (clone with CLONE_FILES): that task keeps its copy, out of the run's
+// reach. A table no other task shares is not copied.
 bool closes_every_descriptor_from_2() noexcept {
-  return succeeds(::syscall(SYS_close_range, 2U, ~0U, 0U));
+  constexpr unsigned kUnshare = 1U << 1U;  // CLOSE_RANGE_UNSHARE, Linux 5.9 on, as close_range
+  return succeeds(::syscall(SYS_close_range, 2U, ~0U, kUnshare));
 }
 
 // Where the kernel refuses close_range (before 5.9, or by a container's
@@ -257,6 +309,7 @@ bool closes_every_descriptor_from_2() noexcept {
 // has room for the listing's own descriptor, which is closed last, so that
 // the listing goes on to the end.
 bool closes_each_listed_descriptor_from_2() noexcept {
+  ::syscall(SYS_unshare, CLONE_FILES);
   ::syscall(SYS_close, 2);
   long const folder =
       ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -400,13 +453,22 @@ bool is_terminal(int fd) noexcept {
 
 Confinement confine(bool output_is_terminal) noexcept {
   protect_relocated_data();
-  if (!may_confine() || !has_seccomp()) {
+  if (!may_confine()) {
+    return Confinement::kNone;
+  }
+  Seccomp const seccomp = has_seccomp();
+  if (seccomp == Seccomp::kMissing) {
     return Confinement::kNone;
   }
   bool const only_the_standard_streams =
       closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
   if (!only_the_standard_streams) {
     closes_every_numbered_descriptor_from_3();
+  }
+  // A parent that refuses every question of seccomp refuses either mode:
+  // the run goes on with its standard streams alone.
+  if (seccomp == Seccomp::kRefused) {
+    return Confinement::kNone;
   }
   // Nor a terminal, whose flags any job of its session may change.
   if (only_the_standard_streams && suits_strict_mode(kStandardInput) &&

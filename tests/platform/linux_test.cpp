@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,10 +187,11 @@ TEST_P(ConfinedByTheFilter, RefusesTheCallsOfOtherTables) {
 INSTANTIATE_TEST_SUITE_P(Filter, ConfinedByTheFilter, testing::Values(Confinement::kFilter));
 #endif
 
-// Strict mode checks no descriptor, has no poll and cannot end a second
-// thread: each of these leaves the run to the filter, even with both streams
-// blocking. A closed stream changes nothing. A set-up that needs one is
-// given the name of a terminal whose other side the test holds.
+// Strict mode checks no descriptor, has no poll, cannot end a second thread
+// and binds no other task: each of these leaves the run to the filter, even
+// with both streams blocking. A closed stream changes nothing. A set-up
+// that needs one is given the name of a terminal whose other side the test
+// holds.
 struct Surroundings {
   char const* name;
   void (*set_up)(char const* terminal);
@@ -216,6 +219,20 @@ Surroundings const kSurroundings[] = {
     {"ASecondThread",
      [](char const*) {
        std::thread([] { std::this_thread::sleep_for(std::chrono::minutes(1)); }).detach();
+     },
+     Confinement::kFilter},
+    // A task of its own that shares the memory, which is no thread: the
+    // kernel binds it to neither mode.
+    {"ATaskSharingTheMemory",
+     [](char const*) {
+       alignas(16) static char stack[64 * 1024];
+       ::clone(
+           [](void*) {
+             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+             std::this_thread::sleep_for(std::chrono::minutes(1));
+             return 0;
+           },
+           stack + sizeof stack, CLONE_VM | SIGCHLD, nullptr);
      },
      Confinement::kFilter},
     {"InputClosed", [](char const*) { ::close(kStandardInput); }, Confinement::kStrict},

@@ -1,0 +1,5 @@
+// An audit library (LD_AUDIT), which the loader loads in a namespace of its
+// own, apart from the program's: it asks for nothing but to be loaded.
+#include <link.h>
+
+extern "C" unsigned la_version(unsigned version) { return version; }
