@@ -16,6 +16,7 @@
 #   cmake -DMUSL_ELSEWHERE=riscv64 -P packaging/architectures.cmake  ->  riscv64 trixie (on 12)
 #   cmake -DCOMPILERS=ON -P packaging/architectures.cmake        ->  g++-aarch64-linux-gnu ...
 #   cmake -DELSEWHERE=ON -P packaging/architectures.cmake        ->  loong64 sh4 (on 12)
+#   cmake -DTARGETS=ON -P packaging/architectures.cmake          ->  arm64 g++-aarch64-linux-gnu 12,13 ...
 #   cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake
 # RPM names hard-float ARMv7 armv7hl, on a chain apart from armv7l's.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -273,6 +274,20 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   elseif(DEFINED MUSL_ELSEWHERE)
     vendrel_musl_elsewhere("${MUSL_ELSEWHERE}" debian codename)
     set(listed ${debian} ${codename})
+  elseif(TARGETS)
+    # One line a Linux target: its workflow, its compiler's package (- for
+    # the host's own) and the Debian releases that test it.
+    vendrel_targets(rows)
+    foreach(at ${rows})
+      vendrel_target(${at})
+      if(toolchain STREQUAL "-")
+        set(workflow default)
+        set(compiler_package -)
+      endif()
+      string(REPLACE ";" "," tested_on "${tested_on}")
+      execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${workflow} ${compiler_package} ${tested_on}")
+    endforeach()
+    return()
   elseif(COMPILERS OR ELSEWHERE)
     vendrel_targets(rows)
     foreach(at ${rows})

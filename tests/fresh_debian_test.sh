@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# fresh_debian_test.sh CODENAME [WORKFLOW...]: the README's set-up on a
+# fresh_debian_test.sh CODENAME [WORKFLOW...]: the set-up of the README and
+# of CONTRIBUTING.md on a
 # Debian made from nothing. A root is made with debootstrap --variant=minbase
 # from the mirror in this machine's apt sources and entered as the root of a
 # private mount namespace (pivot_root, so that user namespaces work in it as
@@ -7,8 +8,9 @@
 # README's first apt-get line, read from the README itself; an ordinary user
 # clones the commit checked out here and runs the README's build-and-run
 # command and its test command, each read from the README, each required to
-# pass with nothing skipped. Given workflows, the README's further lines for
-# this release are installed too and the user runs each workflow after. Last,
+# pass with nothing skipped. Given workflows, the further lines of
+# CONTRIBUTING.md's set-up for this release are installed too and the user
+# runs each workflow after. Last,
 # the user builds the clone's source tarball as Debian builds a package
 # (tests/distribution/debian_build.sh), with what its Build-Depends name.
 #
@@ -34,11 +36,12 @@ mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2
   mirror=$(sed -n 's/^deb \(\[[^]]*\] \)*\([^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
 [[ -n $mirror ]] || skip "no Debian mirror in this machine's apt sources"
 
-# The README's set-up: the two commands, each the line after its heading,
-# and each apt line of the section, with the release it is for ("Debian 12
-# also", "Debian 13 also" in the paragraph before it; any release else).
-readme=$source/README.md
-set_up=$(sed -n '/^## Set up$/,/^## /p' "$readme")
+# The set-up: the README's two commands, each the line after its heading,
+# and each apt line of the README's section and then of the contributors'
+# guide's, with the release it is for ("Debian 12 also", "Debian 13 also" in
+# the paragraph before it; any release else).
+set_up=$(sed -n '/^## Build from the source$/,/^## /p' "$source/README.md"
+         sed -n '/^## Set up$/,/^## /p' "$source/CONTRIBUTING.md")
 command_after() { awk -v heading="$1" '$0 == heading { found = 1; next } found && /^    / { sub(/^    /, ""); print; exit }' <<<"$set_up"; }
 build_and_run=$(command_after "Build and run the program:")
 test_command=$(command_after "Build and run every test:")
@@ -47,7 +50,7 @@ mapfile -t apt_lines < <(awk '
   /^[^ ]/ { release = ""; if ($0 ~ /Debian 12 also/) release = 12; if ($0 ~ /Debian 13 also/) release = 13 }
 ' <<<"$set_up")
 [[ -n $build_and_run && -n $test_command && ${#apt_lines[@]} -gt 1 ]] ||
-  { echo "the README's set-up section does not read as this test expects"; exit 1; }
+  { echo "the set-up sections of README.md and CONTRIBUTING.md do not read as this test expects"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/fresh-debian.XXXXXX")
 root=$work/root
@@ -166,4 +169,4 @@ unshare --mount --propagation private --fork bash -c '
   exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     LANG=C.UTF-8 bash /srv/as-root.sh
 ' bash "$root"
-echo "Debian $release ($codename) from nothing: the README's set-up passes"
+echo "Debian $release ($codename) from nothing: the set-up passes"
