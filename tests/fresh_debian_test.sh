@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # fresh_debian_test.sh CODENAME [WORKFLOW...]: the set-up of the README and
-# of CONTRIBUTING.md on a
-# Debian made from nothing. A root is made with debootstrap --variant=minbase
+# of CONTRIBUTING.md on a Debian made from nothing. A root is made with debootstrap --variant=minbase
 # from the mirror in this machine's apt sources and entered as the root of a
 # private mount namespace (pivot_root, so that user namespaces work in it as
 # on a real machine). There, as root, sudo and git are installed and then the
