@@ -62,27 +62,31 @@ endif()
 # is released (its static program and its packages) and has a static
 # workflow too; any other is built and tested only.
 set(VENDREL_TARGETS
-    # target  workflow  toolchain                tested on  description
-    x86_64    -         -                        12,13      "x86-64 Linux"
-    aarch64   arm64     aarch64-linux-gnu        12,13      "AArch64 Linux"
-    armhf     armhf     arm-linux-gnueabihf      12,13      "32-bit ARM Linux (ARMv7, hard float)"
-    armel     armel     arm-linux-gnueabi        12,13      "32-bit ARM Linux (ARMv5TE, soft float)"
-    i686      i686      i686-linux-gnu           12,13      "32-bit x86 Linux"
-    riscv64   riscv64   riscv64-linux-gnu        12,13      "64-bit RISC-V Linux"
-    s390x     s390x     s390x-linux-gnu          12,13      "IBM Z Linux (big-endian, 64-bit)"
-    ppc64le   ppc64le   powerpc64le-linux-gnu    12,13      "64-bit POWER Linux (little-endian)"
-    mipsel    mipsel    mipsel-linux-gnu         12,13      "32-bit MIPS Linux (o32, little-endian)"
-    mips64el  mips64el  mips64el-linux-gnuabi64  12,13      "64-bit MIPS Linux (n64, little-endian)"
-    ppc64     ppc64     powerpc64-linux-gnu      12,13      "64-bit POWER Linux (big-endian)"
-    powerpc   powerpc   powerpc-linux-gnu        12,13      "32-bit PowerPC Linux"
-    sparc64   sparc64   sparc64-linux-gnu        12,13      "64-bit SPARC Linux"
-    m68k      m68k      m68k-linux-gnu           12,13      "Motorola 68000 Linux"
-    mips      mips      mips-linux-gnu           12,13      "32-bit MIPS Linux (o32, big-endian)"
-    mips64    mips64    mips64-linux-gnuabi64    12,13      "64-bit MIPS Linux (n64, big-endian)"
-    hppa      hppa      hppa-linux-gnu           12,13      "PA-RISC Linux"
-    alpha     alpha     alpha-linux-gnu          12,13      "Alpha Linux"
-    loong64   loong64   loongarch64-linux-gnu    13         "64-bit LoongArch Linux"
-    sh4       sh4       sh4-linux-gnu            13         "SuperH Linux (SH-4)")
+    # target    workflow    toolchain                     tested on  description
+    x86_64      -           -                             12,13      "x86-64 Linux"
+    aarch64     arm64       aarch64-linux-gnu             12,13      "AArch64 Linux"
+    armhf       armhf       arm-linux-gnueabihf           12,13      "32-bit ARM Linux (ARMv7, hard float)"
+    armel       armel       arm-linux-gnueabi             12,13      "32-bit ARM Linux (ARMv5TE, soft float)"
+    i686        i686        i686-linux-gnu                12,13      "32-bit x86 Linux"
+    riscv64     riscv64     riscv64-linux-gnu             12,13      "64-bit RISC-V Linux"
+    s390x       s390x       s390x-linux-gnu               12,13      "IBM Z Linux (big-endian, 64-bit)"
+    ppc64le     ppc64le     powerpc64le-linux-gnu         12,13      "64-bit POWER Linux (little-endian)"
+    mipsel      mipsel      mipsel-linux-gnu              12,13      "32-bit MIPS Linux (o32, little-endian)"
+    mips64el    mips64el    mips64el-linux-gnuabi64       12,13      "64-bit MIPS Linux (n64, little-endian)"
+    ppc64       ppc64       powerpc64-linux-gnu           12,13      "64-bit POWER Linux (big-endian)"
+    powerpc     powerpc     powerpc-linux-gnu             12,13      "32-bit PowerPC Linux"
+    sparc64     sparc64     sparc64-linux-gnu             12,13      "64-bit SPARC Linux"
+    m68k        m68k        m68k-linux-gnu                12,13      "Motorola 68000 Linux"
+    mips        mips        mips-linux-gnu                12,13      "32-bit MIPS Linux (o32, big-endian)"
+    mips64      mips64      mips64-linux-gnuabi64         12,13      "64-bit MIPS Linux (n64, big-endian)"
+    mipsr6      mipsr6      mipsisa32r6-linux-gnu         12,13      "32-bit MIPS Linux, release 6 (o32, big-endian)"
+    mipsr6el    mipsr6el    mipsisa32r6el-linux-gnu       12,13      "32-bit MIPS Linux, release 6 (o32, little-endian)"
+    mips64r6    mips64r6    mipsisa64r6-linux-gnuabi64    12,13      "64-bit MIPS Linux, release 6 (n64, big-endian)"
+    mips64r6el  mips64r6el  mipsisa64r6el-linux-gnuabi64  12,13      "64-bit MIPS Linux, release 6 (n64, little-endian)"
+    hppa        hppa        hppa-linux-gnu                12,13      "PA-RISC Linux"
+    alpha       alpha       alpha-linux-gnu               12,13      "Alpha Linux"
+    loong64     loong64     loongarch64-linux-gnu         13         "64-bit LoongArch Linux"
+    sh4         sh4         sh4-linux-gnu                 13         "SuperH Linux (SH-4)")
 set(vendrel_target_columns 5)
 
 # Sets, in the caller, the columns of the processor's row (debian_name,

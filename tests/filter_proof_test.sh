@@ -21,13 +21,25 @@ if ! "$clang" --target="$triple" -fsyntax-only -x c++ /dev/null 2>"${TMPDIR:-/tm
   exit 77
 fi
 rm -f "${TMPDIR:-/tmp}/probe.$$"
-if ! printf '#include <sys/syscall.h>\n' |
-     "$clang" --target="$triple" -fsyntax-only -x c++ - >/dev/null 2>&1; then
+# Where clang takes another installed cross GCC's headers for a triple it
+# spells its own way (mips64el's for mipsisa64r6el, whose C library's stubs
+# they lack), the target's own, where its cross compiler put them, go
+# first.
+finds_headers() {
+  printf '#include <sys/syscall.h>\n#include <cstdlib>\n' |
+    "$clang" --target="$triple" "$@" -fsyntax-only -x c++ - >/dev/null 2>&1
+}
+own_headers=()
+if ! finds_headers && [[ -d /usr/$triple/include ]]; then
+  own_headers=(-isystem "/usr/$triple/include")
+fi
+if ! finds_headers "${own_headers[@]}"; then
   echo "skipped: $clang finds no C library headers for $triple (its cross C library's" \
     "development package, as g++-${triple//_/-} brings it)"
   case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
   exit 77
 fi
-"$clang" --target="$triple" -std=c++20 -fsyntax-only -I"$source/src" -isystem "$gtest_include" \
+"$clang" --target="$triple" "${own_headers[@]}" -std=c++20 -fsyntax-only -I"$source/src" \
+  -isystem "$gtest_include" \
   "$source/tests/platform/linux_filter_test.cpp"
 echo "$triple: proven"
