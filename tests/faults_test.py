@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, TestCase, read_until,
+from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, TestCase, read_exactly,
                      start_piped, still_running)
 
 MIB = 1 << 20
@@ -112,7 +112,7 @@ class SlowAndStoppedInput(TestCase):
 
     def test_stopped_and_continued_while_waiting(self):
         process = self.start()
-        self.assertEqual(read_until(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
         process.send_signal(signal.SIGSTOP)
         process.stdin.write(b"29 2 2004\n")
         time.sleep(SETTLE)
