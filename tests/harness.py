@@ -202,22 +202,28 @@ def fill(writer):
     return filled
 
 
-def read_until(fd, wanted, deadline=DEADLINE):
-    """Reads from fd until `wanted` has been seen, the end, or the deadline."""
+def read_while(fd, goes_on, most, deadline=DEADLINE):
+    """Reads from fd while `goes_on(seen)` holds, at most `most(seen)`
+    bytes a read, until the end or the deadline; gives what it read."""
     seen = b""
     end = time.monotonic() + deadline
-    while wanted not in seen:
+    while goes_on(seen):
         left = end - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
             break
         try:
-            chunk = os.read(fd, 4096)
+            chunk = os.read(fd, most(seen))
         except OSError:  # a pseudo-terminal whose other side has closed
             break
         if not chunk:
             break
         seen += chunk
     return seen
+
+
+def read_until(fd, wanted, deadline=DEADLINE):
+    """Reads from fd until `wanted` has been seen, the end, or the deadline."""
+    return read_while(fd, lambda seen: wanted not in seen, lambda seen: 4096, deadline)
 
 
 def read_exactly(fd, expected, deadline=DEADLINE):
@@ -225,20 +231,8 @@ def read_exactly(fd, expected, deadline=DEADLINE):
     what it read. It gives up at once where what it read can no longer
     become `expected` (a wrong byte, or the end), so that a wrong prompt or
     verdict fails the test when it arrives, not at the deadline."""
-    seen = b""
-    end = time.monotonic() + deadline
-    while seen != expected and expected.startswith(seen):
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            break
-        try:
-            chunk = os.read(fd, len(expected) - len(seen))
-        except OSError:  # a pseudo-terminal whose other side has closed
-            break
-        if not chunk:
-            break
-        seen += chunk
-    return seen
+    return read_while(fd, lambda seen: seen != expected and expected.startswith(seen),
+                      lambda seen: len(expected) - len(seen), deadline)
 
 
 def open_terminal(test):

@@ -360,9 +360,11 @@ def read_text(path):
 
 def program_interpreter(path):
     """The file name of the loader an ELF program names (PT_INTERP), or
-    None."""
+    None (a static program, or no ELF at all: a Windows or WASI build's)."""
     with open(path, "rb") as program:
         image = program.read()
+    if not image.startswith(b"\x7fELF"):
+        return None
     order = "<" if image[5] == 1 else ">"
     wide = image[4] == 2
     table, entry_size, count = (
@@ -802,7 +804,7 @@ class Confinement(ConfinedRuns, TestCase):
         ("a preload named as the C library", {"LD_PRELOAD": "{library}"}, FORBIDDEN_CALL,
          "libc.so.6", ()),
         ("a preload named as the loader", {"LD_PRELOAD": "{library}"}, FORBIDDEN_CALL,
-         program_interpreter(VENDREL) if not STATIC else None, ()),
+         program_interpreter(VENDREL) if CONFINED and not STATIC else None, ()),
         ("a preload that needs its own name", {"LD_PRELOAD": "{library}"}, SELF_NEEDED,
          "libvendrel_self_needed.so", ()),
         ("a preload with a dynamic section before its own, naming it needed",
