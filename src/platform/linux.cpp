@@ -217,7 +217,7 @@ int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexc
         loaded.overflowed = true;
         return 1;
       }
-      loaded.needed[loaded.needed_count++] = {strings + entry->d_un.d_val, place};
+      loaded.needed[loaded.needed_count++] = {.name = strings + entry->d_un.d_val, .place = place};
     }
   }
   // The loader lists the program first.
@@ -226,7 +226,7 @@ int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexc
       loaded.overflowed = true;
       return 1;
     }
-    loaded.libraries[loaded.library_count++] = {soname, place};
+    loaded.libraries[loaded.library_count++] = {.name = soname, .place = place};
   }
   return 0;
 }
