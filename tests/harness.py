@@ -57,13 +57,17 @@ EMULATED = os.environ.get("VENDREL_RUNNER") == "qemu"
 INSTRUMENTED = os.environ.get("VENDREL_INSTRUMENTED") == "ON"
 
 
+def status_fields(pid="self"):
+    """A process's status fields, as /proc/PID/status gives them."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        return {key: value.strip() for key, value in
+                (line.split(":", 1) for line in status.read().splitlines())}
+
 
 def _own_status():
     """The tests' own process's status fields, where there is a /proc."""
     try:
-        with open("/proc/self/status", encoding="ascii") as status:
-            return {key: value.strip() for key, value in
-                    (line.split(":", 1) for line in status.read().splitlines())}
+        return status_fields()
     except OSError:
         return {}
 
@@ -139,10 +143,14 @@ class TestCase(unittest.TestCase):
     skipped where the program is to run under a valgrind that cannot run
     it."""
 
+    # The valgrind the case's runs go through: the wrapper's, or one a case
+    # runs itself.
+    valgrind = WRAPPER[0] if UNDER_VALGRIND else None
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        refusal = UNDER_VALGRIND and valgrind_refusal(WRAPPER[0])
+        refusal = cls.valgrind and valgrind_refusal(cls.valgrind)
         if refusal:
             raise unittest.SkipTest(refusal)
 

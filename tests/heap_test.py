@@ -5,16 +5,13 @@ import os
 import subprocess
 import unittest
 
-from harness import VENDREL, TestCase, valgrind_refusal
+from harness import VENDREL, TestCase
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 
 
 class HeapUse(TestCase):
-    def setUp(self):
-        refusal = valgrind_refusal(VALGRIND)
-        if refusal:
-            self.skipTest(refusal)
+    valgrind = VALGRIND
 
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):

@@ -11,8 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (DEADLINE, INVALID, PROMPT, VALID, VENDREL, TestCase, environment,
-                     valgrind_refusal)
+from harness import DEADLINE, INVALID, PROMPT, VALID, VENDREL, TestCase, environment
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 MIB = 1 << 20
@@ -70,13 +69,12 @@ def instructions(given, counted=()):
 
 
 class PerByteCost(TestCase):
+    valgrind = VALGRIND
+
     # The bars were measured on the program as it ships, optimised: at
     # another level (Debian's noopt, Alpine's -Os) the compiler's code is
     # not what they measure.
     def setUp(self):
-        refusal = valgrind_refusal(VALGRIND)
-        if refusal:
-            self.skipTest(refusal)
         level = optimisation_level()
         if level not in ("-O2", "-O3"):
             self.skipTest(f"the bars hold for a program compiled at -O2 or -O3; this one is "

@@ -20,8 +20,8 @@ from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBID
                      PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
                      VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
                      environment, fill, open_terminal, opened_file, preloadable, read_exactly,
-                     read_until, run, settle, start_piped, still_running, strace_refusal,
-                     wait_until)
+                     read_until, run, settle, start_piped, status_fields, still_running,
+                     strace_refusal, wait_until)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -329,27 +329,38 @@ class OutputFaults(TestCase):
         self.assert_lost_quietly(result)
 
 
-def relro_segment(path):
-    """Where an ELF program's read-only-after-relocation segment is, from its
-    program headers: its address and size, and whether that address is an
-    offset from where the program is loaded (a PIE) or absolute. None if it
-    has none."""
+def program_headers(path):
+    """An ELF program's image, whether it is position-independent (ET_DYN),
+    and its program headers, each as (type, offset, address, size in
+    memory); None for a file that is no ELF (a Windows or WASI build's)."""
     with open(path, "rb") as program:
         image = program.read()
+    if not image.startswith(b"\x7fELF"):
+        return None
     order = "<" if image[5] == 1 else ">"
     position_independent = struct.unpack_from(order + "H", image, 16)[0] == 3  # ET_DYN
     if image[4] == 2:  # 64-bit
         table, entry_size, count = (struct.unpack_from(order + "Q", image, 32)[0],
                                     *struct.unpack_from(order + "HH", image, 54))
-        layout, address, size = order + "IIQQQQQQ", 3, 6
+        layout, fields = order + "IIQQQQQQ", (0, 2, 3, 6)
     else:
         table, entry_size, count = (struct.unpack_from(order + "I", image, 28)[0],
                                     *struct.unpack_from(order + "HH", image, 42))
-        layout, address, size = order + "IIIIIIII", 2, 5
-    for index in range(count):
-        header = struct.unpack_from(layout, image, table + index * entry_size)
-        if header[0] == 0x6474E552:  # PT_GNU_RELRO
-            return header[address], header[size], position_independent
+        layout, fields = order + "IIIIIIII", (0, 1, 2, 5)
+    headers = [struct.unpack_from(layout, image, table + index * entry_size)
+               for index in range(count)]
+    return image, position_independent, [tuple(header[i] for i in fields) for header in headers]
+
+
+def relro_segment(path):
+    """Where an ELF program's read-only-after-relocation segment is, from its
+    program headers: its address and size, and whether that address is an
+    offset from where the program is loaded (a PIE) or absolute. None if it
+    has none."""
+    _, position_independent, headers = program_headers(path)
+    for kind, _, address, size in headers:
+        if kind == 0x6474E552:  # PT_GNU_RELRO
+            return address, size, position_independent
     return None
 
 
@@ -360,21 +371,12 @@ def read_text(path):
 
 def program_interpreter(path):
     """The file name of the loader an ELF program names (PT_INTERP), or
-    None (a static program, or no ELF at all: a Windows or WASI build's)."""
-    with open(path, "rb") as program:
-        image = program.read()
-    if not image.startswith(b"\x7fELF"):
+    None (a static program, or no ELF at all)."""
+    program = program_headers(path)
+    if program is None:
         return None
-    order = "<" if image[5] == 1 else ">"
-    wide = image[4] == 2
-    table, entry_size, count = (
-        struct.unpack_from(order + ("Q" if wide else "I"), image, 32 if wide else 28)[0],
-        *struct.unpack_from(order + "HH", image, 54 if wide else 42))
-    for index in range(count):
-        at = table + index * entry_size
-        kind, offset, size = ((struct.unpack_from(order + "IIQQQQ", image, at)[i] for i in (0, 2, 5))
-                              if wide else
-                              (struct.unpack_from(order + "IIIIII", image, at)[i] for i in (0, 1, 4)))
+    image, _, headers = program
+    for kind, offset, _, size in headers:
         if kind == 3:  # PT_INTERP
             return os.path.basename(image[offset:offset + size].rstrip(b"\0").decode())
     return None
@@ -390,7 +392,8 @@ def forge_dynamic_section(library, copy, unmapped):
     assert image[4] == 2 and image[5] == 1, "a 64-bit little-endian ELF"
     phoff, shoff = struct.unpack_from("<QQ", image, 32)
     phentsize, phnum, shentsize, shnum, shstrndx = struct.unpack_from("<HHHHH", image, 54)
-    sections = [struct.unpack_from("<IIQQQQIIQQ", image, shoff + i * shentsize) for i in range(shnum)]
+    sections = [struct.unpack_from("<IIQQQQIIQQ", image, shoff + i * shentsize)
+                for i in range(shnum)]
     names = sections[shstrndx][4]
     room = next(section for section in sections
                 if image[names + section[0]:].startswith(b".forged_dynamic\0"))
@@ -401,7 +404,8 @@ def forge_dynamic_section(library, copy, unmapped):
     entries = dict(struct.iter_unpack("<qQ", image[dynamic:dynamic + struct.unpack_from(
         "<Q", image, real + 32)[0]]))
     address, offset = room[3], room[4]
-    struct.pack_into("<qQqQqQ", image, offset, 5, entries[5], 1, entries[14], 0, 0)  # STRTAB, NEEDED
+    # DT_STRTAB, the real one's; DT_NEEDED, its DT_SONAME; DT_NULL.
+    struct.pack_into("<qQqQqQ", image, offset, 5, entries[5], 1, entries[14], 0, 0)
     if unmapped:
         address = 1 << 47  # past every address a process can map
     struct.pack_into("<IIQQQQQQ", image, note, 2, 4, offset, address, address, 48, 48, 8)
@@ -512,11 +516,7 @@ class ConfinedRuns:
         self.assertEqual(read_exactly(out_reader, VALID), VALID)
         self.assertEqual(self.ending(pid), 0)
 
-    @staticmethod
-    def status_of(pid):
-        with open(f"/proc/{pid}/status", encoding="ascii") as status:
-            return {key: value.strip() for key, value in
-                    (line.split(":", 1) for line in status.read().splitlines())}
+    status_of = staticmethod(status_fields)
 
     def confinement_of(self, pid):
         fields = self.status_of(pid)
@@ -864,9 +864,9 @@ class Confinement(ConfinedRuns, TestCase):
                     self.assertTrue(wait_until(lambda: any(
                         os.readlink(f"/proc/{child}/fd/{fd}") == "/dev/null"
                         for fd in os.listdir(f"/proc/{child}/fd"))), "the task opened nothing")
-                # The run's own filter, or only the parent's where it refuses one.
-                own = 1
-                self.assert_confinement(self.once_confined(pid, "2", own), "2", own)
+                # One filter: the run's own, or the parent's alone where it
+                # refuses one.
+                self.assert_confinement(self.once_confined(pid, "2", 1), "2", 1)
                 self.assert_every_thread_filtered(pid)
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
