@@ -226,10 +226,16 @@ Surroundings const kSurroundings[] = {
     {"ATaskSharingTheMemory",
      [](char const*) {
        alignas(16) static char stack[64 * 1024];
+       // It ends with the child, and at once where the child ended before
+       // it could ask to: no task outlives the test holding its streams.
+       static pid_t child = 0;
+       child = ::getpid();
        ::clone(
            [](void*) {
              ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-             std::this_thread::sleep_for(std::chrono::minutes(1));
+             if (::getppid() == child) {
+               std::this_thread::sleep_for(std::chrono::minutes(1));
+             }
              return 0;
            },
            stack + sizeof stack, CLONE_VM | SIGCHLD, nullptr);
