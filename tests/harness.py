@@ -299,6 +299,24 @@ def calls(pid):
     return int(counts["syscr"]) + int(counts["syscw"])
 
 
+def youngest_descendant(pid):
+    """The process at the end of pid's line of descendants (pid itself
+    where it has no child), as this process's /proc shows them."""
+    while True:
+        children = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rpartition(")")[2].split()[1])
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            if parent == pid:
+                children.append(int(entry))
+        if not children:
+            return pid
+        pid = min(children)
+
+
 def state(pid):
     """The process's scheduling state: S while it sleeps, R while it runs."""
     with open(f"/proc/{pid}/stat") as stat:
@@ -315,6 +333,27 @@ def wait_until(condition, deadline=DEADLINE, hopeless=lambda: False):
             return False
         time.sleep(0.01)
     return True
+
+
+def status_once_ended(test, process):
+    """The process's status once it ends. Given all its input, a run that
+    settles into a wait instead (asleep and making no calls, over three
+    looks) will not end: the test fails then, not at the deadline."""
+    end = time.monotonic() + DEADLINE
+    looks = []
+    while process.poll() is None:
+        try:
+            looks.append((state(process.pid), calls(process.pid)))
+        # It has just ended: gone, or, to an ordinary user, its accounting
+        # already closed as it ends.
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            continue
+        if looks[-3:] == [looks[-1]] * 3 and looks[-1][0] == "S":
+            test.fail(f"it went back to waiting where it should have ended: {looks[-1]}")
+        if time.monotonic() >= end:
+            test.fail("it did not end")
+        time.sleep(0.1)
+    return process.returncode
 
 
 def settle(test, pid):

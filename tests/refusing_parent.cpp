@@ -1,8 +1,8 @@
 // A parent whose own seccomp policy refuses some calls, as an old kernel or a
 // container's policy would:
 //
-//   refusing_parent [--nofile=N] [--without-proc | --lying-proc] [--keep-privileges]
-//                   [--filter] REFUSAL... -- PROGRAM [ARGUMENT...]
+//   refusing_parent [--nofile=N] [--init-nofile=N] [--without-proc | --lying-proc]
+//                   [--keep-privileges] [--filter] REFUSAL... -- PROGRAM [ARGUMENT...]
 //
 // Each REFUSAL is CALL[=FIRST]:ERROR, as `close_range:ENOSYS` (before Linux
 // 5.9), `seccomp=2:EINVAL` (SECCOMP_GET_ACTION_AVAIL before 4.14) or
@@ -14,7 +14,10 @@
 // no_new_privs unset and installs the filter as root does (through a user
 // namespace of its own where it is not root). With --filter it installs one
 // even with nothing to refuse, as a container's default profile does. Then
-// it runs PROGRAM, which inherits the filter. With --nofile=N the soft limit on descriptors is N;
+// it runs PROGRAM, which inherits the filter. With --nofile=N the soft limit
+// on descriptors is N; with --init-nofile=N PROGRAM runs as process 2 of a
+// PID namespace of its own, whose init (process 1) has a soft limit of N
+// and PROGRAM the one it had, and the parent ends with PROGRAM's status;
 // with --without-proc PROGRAM sees no /proc, as in a container that mounts
 // none, and with --lying-proc a /proc that is a plain folder listing only
 // descriptors 0 and 1 in self/fd (each through a user namespace where the
@@ -28,10 +31,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -173,6 +178,52 @@ bool hides_proc(bool lying) {
                     writes_new("/proc/self/fd/0") && writes_new("/proc/self/fd/1"));
 }
 
+// Waits for the child and ends as it did: with its status, or by its
+// signal.
+[[noreturn]] void ends_as(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::raise(WTERMSIG(status));
+  }
+  std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+}
+
+// Returns in process 2 of a new PID namespace, with the limit it had, while
+// process 1 waits for it with a soft limit of init_limit; false where no
+// such namespace can be had.
+bool runs_beside_an_init(rlim_t init_limit) {
+  rlimit own{};
+  if (!holds_capabilities() || ::getrlimit(RLIMIT_NOFILE, &own) != 0 ||
+      ::unshare(CLONE_NEWPID) != 0) {
+    return false;
+  }
+  pid_t const init = ::fork();
+  if (init < 0) {
+    return false;
+  }
+  if (init > 0) {
+    ends_as(init);
+  }
+  rlimit lowered = own;
+  lowered.rlim_cur = init_limit;
+  if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) {
+    std::perror("refusing_parent: setrlimit");
+    std::_Exit(2);
+  }
+  pid_t const program = ::fork();
+  if (program < 0) {
+    std::perror("refusing_parent: fork");
+    std::_Exit(2);
+  }
+  if (program > 0) {
+    ends_as(program);
+  }
+  return ::setrlimit(RLIMIT_NOFILE, &own) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +242,11 @@ int main(int argc, char** argv) {
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
         std::perror("refusing_parent: setrlimit");
         return 2;
+      }
+    } else if (std::strncmp(argv[at], "--init-nofile=", 14) == 0) {
+      if (!runs_beside_an_init(std::strtoul(argv[at] + 14, nullptr, 10))) {
+        std::perror("refusing_parent: no PID namespace of its own");
+        return 77;
       }
     } else if (std::strcmp(argv[at], "--without-proc") == 0 ||
                std::strcmp(argv[at], "--lying-proc") == 0) {
@@ -213,8 +269,9 @@ int main(int argc, char** argv) {
   }
   if (at + 1 >= argc) {
     std::fprintf(stderr,
-                 "usage: refusing_parent [--nofile=N] [--without-proc | --lying-proc] "
-                 "[--keep-privileges] [--filter] CALL[=FIRST]:ERROR... -- PROGRAM [ARGUMENT...]\n");
+                 "usage: refusing_parent [--nofile=N] [--init-nofile=N] "
+                 "[--without-proc | --lying-proc] [--keep-privileges] [--filter] "
+                 "CALL[=FIRST]:ERROR... -- PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   // With nothing to refuse and no filter asked for, none: the program may

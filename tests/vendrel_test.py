@@ -13,6 +13,7 @@ import subprocess
 import tempfile
 import termios
 import time
+import tty
 import unittest
 
 from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL,
@@ -21,7 +22,7 @@ from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBID
                      VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
                      environment, fill, open_terminal, opened_file, preloadable, read_exactly,
                      read_until, run, settle, start_piped, status_fields, still_running,
-                     strace_refusal, wait_until)
+                     state, status_once_ended, strace_refusal, wait_until, youngest_descendant)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -160,6 +161,46 @@ class InputFaults(TestCase):
                     os.close(controller)
                 out, errors = process.communicate(timeout=DEADLINE)
                 self.assertEqual((out, errors, process.returncode), (INVALID, b"", 1))
+
+
+@unittest.skipUnless(STRACE and not WRAPPER, "run by the delayed_wake test, which has strace "
+                     "hold the run itself")
+class DelayedWake(TestCase):
+    """strace holds the run for a second each time a wait of its ends, so
+    that what happens meanwhile comes between the wake and the read that
+    follows it."""
+
+    def setUp(self):
+        refusal = strace_refusal()
+        if refusal:
+            self.skipTest(refusal)
+
+    def test_a_terminal_that_hangs_up_after_it_woke_the_run(self):
+        # A raw terminal made non-blocking, so that the run waits in poll
+        # for each byte; one byte wakes it, and the terminal hangs up before
+        # the read, which then reads as the end of a hung-up terminal: an
+        # error all the same.
+        controller, terminal = open_terminal(self)
+        tty.setraw(terminal)
+        os.set_blocking(terminal, False)
+        strace = [STRACE, "-D", "-qq", "-o", "/dev/null", "-e", "trace=/^p?poll$",
+                  "-e", "inject=/^p?poll$:delay_exit=1000000"]
+        process = subprocess.Popen([*strace, *COMMAND], stdin=terminal, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   env=environment())
+        try:
+            self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+            os.write(controller, b"29 2 2000")
+            settle(self, process.pid)
+            os.write(controller, b" ")
+            self.assertTrue(wait_until(lambda: state(process.pid) == "t",
+                                       hopeless=lambda: process.poll() is not None),
+                            "the run was not held as its wait ended")
+        finally:
+            os.close(terminal)
+            os.close(controller)
+        out, errors = process.communicate(timeout=DEADLINE)
+        self.assertEqual((out, errors, process.returncode), (VALID, b"", 1))
 
 
 class HeldOpenPipe(TestCase):
@@ -527,12 +568,18 @@ class ConfinedRuns:
         filters) under no inherited filter does (its parent's filters and
         its own counted), giving up once it is past that (strict mode where
         a filter was due, or more filters), and gives what it shows by then
-        with its other status fields."""
+        with its other status fields. A run asleep (waiting for its input,
+        or for room for its output) has confined itself already: what it
+        shows then is final."""
         expected = confinement_here(seccomp, filters)
+        looks = []
 
         def past():
             now = self.confinement_of(pid)
-            return (now[0] != expected[0] and now[0] != "0") or int(now[1] or 0) > int(expected[1])
+            looks.append((state(pid), now))
+            asleep = len(looks) > 1 and looks[-2] == looks[-1] and looks[-1][0] == "S"
+            return (asleep or (now[0] != expected[0] and now[0] != "0")
+                    or int(now[1] or 0) > int(expected[1]))
         wait_until(lambda: self.confinement_of(pid) == expected, hopeless=past)
         return self.status_of(pid)
 
@@ -736,6 +783,12 @@ class Confinement(ConfinedRuns, TestCase):
            (2, 5, 1000)) for error in ("EPERM", "EACCES", "EINVAL")),
         ("neither of the cheap questions answered, and prctl's filter mode refused",
          ("seccomp=2:EINVAL", "prctl=22:EPERM"), None, (2, 5, 1000)),
+        # The null programs' faults prove the filters there, whatever the
+        # question of the mode (PR_GET_SECCOMP) answers.
+        ("neither of the cheap questions answered, and the mode's question refused",
+         ("seccomp=2:EINVAL", "prctl=21:EPERM"), None, (2, 5, 1000)),
+        ("the same, and prctl's filter mode refused too",
+         ("seccomp=2:EINVAL", "prctl=21:EPERM", "prctl=22:EPERM"), None, (2, 5, 1000)),
         # Closed by number up to the limit, 1000 the last below it.
         ("no close_range and no /proc", ("close_range:ENOSYS", "--without-proc", "--nofile=1001"),
          None, (2, 5, 1000)),
@@ -748,6 +801,10 @@ class Confinement(ConfinedRuns, TestCase):
         ("no close_range, no /proc, and the limit unreadable",
          ("close_range:ENOSYS", "--without-proc", "--nofile=101", "prlimit64:EPERM",
           "getrlimit:ENOSYS"), None, (2, 5, 1000)),
+        # The limit is the run's own, not its PID namespace's init's.
+        ("no close_range, no /proc, and an init with a lower limit",
+         ("close_range:ENOSYS", "--without-proc", "--nofile=1001", "--init-nofile=100"), None,
+         (2, 5, 1000)),
         # A program started by a loader (its own, or the one a runner names)
         # could not be opened by it.
         ("no close_range, every descriptor the limit allows open",
@@ -762,7 +819,7 @@ class Confinement(ConfinedRuns, TestCase):
         ("a preloaded library that does nothing", (), "nothing", (2, 5, 1000)),
     ]
     # Policies that give the run namespaces of its own.
-    NAMESPACED = ("--without-proc", "--lying-proc", "--keep-privileges")
+    NAMESPACED = ("--without-proc", "--lying-proc", "--keep-privileges", "--init-nofile=")
 
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
@@ -771,7 +828,8 @@ class Confinement(ConfinedRuns, TestCase):
             if (build == "static" and (WRAPPER or not STATIC)) or (preloaded and not FORBIDDEN_CALL):
                 continue
             with self.subTest(surroundings=what), contextlib.ExitStack() as stack:
-                if set(policy) & set(self.NAMESPACED) and not gives_a_mount_namespace():
+                if (any(word.startswith(self.NAMESPACED) for word in policy)
+                        and not gives_a_mount_namespace()):
                     self.skipTest(NO_NAMESPACE)
                 env = None
                 if preloaded:
@@ -781,11 +839,13 @@ class Confinement(ConfinedRuns, TestCase):
                 pid, writer, out_reader = self.start_waiting(
                     "strict", parent=policy, env=env,
                     inherited={target: held for target in inherited})
+                # Beside an init, the run is the parent's grandchild.
+                run = youngest_descendant(pid)
                 # Its own filter, on top of the parent's where there is one.
                 filters = 2 if any(":" in word for word in policy) else 1
-                self.assert_confinement(self.once_confined(pid, "2", filters), "2", filters)
-                self.assert_every_thread_filtered(pid)
-                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.assert_confinement(self.once_confined(run, "2", filters), "2", filters)
+                self.assert_every_thread_filtered(run)
+                self.assertEqual(sorted(os.listdir(f"/proc/{run}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
 
     # Code a parent put in the process that looks like the program's own:
@@ -811,6 +871,10 @@ class Confinement(ConfinedRuns, TestCase):
          {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "libvendrel_forged.so", ()),
         ("the same with that dynamic section in no memory at all",
          {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "unmapped", ()),
+        # Sixteen libraries, each needing three: more than the run has room
+        # to note, which proves nothing.
+        ("more preloads than the run notes", {"LD_PRELOAD": "{library}"}, FORBIDDEN_CALL,
+         "libvendrel_copy{}.so", ()),
         ("a task that shares the run's memory and descriptors, and opens one of its own",
          {"LD_PRELOAD": "{library}", "VENDREL_FORBIDDEN": "clone_vm"}, FORBIDDEN_CALL,
          "libvendrel_task.so", ()),
@@ -826,12 +890,17 @@ class Confinement(ConfinedRuns, TestCase):
         folder = stack.enter_context(tempfile.TemporaryDirectory())
         env = {"VENDREL_FORBIDDEN": "nothing"}
         if library:
-            copy = os.path.join(folder, "libvendrel_forged.so" if name == "unmapped" else name)
-            if library == FORGED_DYNAMIC:
-                forge_dynamic_section(library, copy, unmapped=name == "unmapped")
-            else:
-                shutil.copy(library, copy)
-            env.update({key: value.format(library=copy) for key, value in environment_.items()})
+            # A name with a number's place in it is that many copies' names.
+            names = [name.format(number) for number in range(16)] if "{}" in name else [name]
+            copies = [os.path.join(folder, "libvendrel_forged.so" if name == "unmapped" else name)
+                      for name in names]
+            for copy in copies:
+                if library == FORGED_DYNAMIC:
+                    forge_dynamic_section(library, copy, unmapped=name == "unmapped")
+                else:
+                    shutil.copy(library, copy)
+            env.update({key: value.format(library=":".join(copies))
+                        for key, value in environment_.items()})
         _, held = self.pipe()
         # Started from there (through no other program, into which the
         # foreign code would go as well).
@@ -1123,7 +1192,7 @@ class Terminal(TestCase):
             self.assertTrue(still_running(process), line)
         os.write(controller, b"2020\n")
         screen += read_until(controller, VALID)
-        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(status_once_ended(self, process), 0)
         self.assertTrue(screen.endswith(b"2020\r\n" + VALID), screen)
         self.assertNotIn(INVALID, screen)
         self.assertEqual(process.stderr.read(), b"")
@@ -1135,21 +1204,32 @@ class Terminal(TestCase):
         os.write(controller, b"29 2 2000" + end_of_file)
         self.assertTrue(still_running(process), "the year may go on on the next line")
         os.write(controller, end_of_file)
-        self.assertEqual(process.wait(DEADLINE), 0)
+        self.assertEqual(status_once_ended(self, process), 0)
         self.assertTrue(self.screen_once_ended(controller).endswith(VALID))
 
     @unittest.skipIf(WASI, "Node reads the terminal through its own event loop")
     def test_a_terminal_another_job_makes_non_blocking_is_waited_on_asleep(self):
-        process, controller, terminal = self.start(keep_terminal=True)
-        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
-        os.set_blocking(terminal, False)
-        # A whole line, so that the run's read returns and the next one
-        # meets the flag.
-        os.write(controller, b"29 2\n")
-        assert_sleeps(self, process.pid)
-        os.write(controller, b"2000\n")
-        self.assertEqual(process.wait(DEADLINE), 0)
-        self.assertTrue(self.screen_once_ended(controller).endswith(VALID))
+        # The year ends with its line, or with end of file typed after it
+        # and, once the run waits again, on the empty line: an end met after
+        # a sleep, on a terminal that has not hung up.
+        for ending in ("line", "end of file"):
+            with self.subTest(ending=ending):
+                process, controller, terminal = self.start(keep_terminal=True)
+                self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
+                os.set_blocking(terminal, False)
+                # A whole line, so that the run's read returns and the next
+                # one meets the flag.
+                os.write(controller, b"29 2\n")
+                assert_sleeps(self, process.pid)
+                if ending == "line":
+                    os.write(controller, b"2000\n")
+                else:
+                    end_of_file = termios.tcgetattr(controller)[6][termios.VEOF]
+                    os.write(controller, b"2000" + end_of_file)
+                    assert_sleeps(self, process.pid)
+                    os.write(controller, end_of_file)
+                self.assertEqual(status_once_ended(self, process), 0)
+                self.assertTrue(self.screen_once_ended(controller).endswith(VALID))
 
     def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
         process, controller = self.start()

@@ -41,6 +41,7 @@
 
 #include "platform.hpp"
 #include "platform/linux_filter.hpp"
+#include "platform/linux_limit.hpp"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -357,16 +358,14 @@ bool closes_each_listed_descriptor_from_2() noexcept {
 // kernel's default ceiling on any process's descriptors (fs.nr_open).
 std::uint64_t descriptor_limit() noexcept {
   constexpr std::uint64_t kDefaultCeiling = 1U << 20U;
-  struct Limit {
-    std::uint64_t soft;
-    std::uint64_t hard;
-  } limit{};
+  // Process 0 is the caller: not its PID namespace's init (1), whose limit
+  // may be lower.
+  linux_limit::Limit64 limit{};
   if (succeeds(::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit))) {
     return limit.soft;
   }
 #ifdef SYS_getrlimit
-  // The kernel's own layout for the older call: two longs.
-  std::array<unsigned long, 2> old_limit{};
+  linux_limit::OldLimit old_limit{};
   if (succeeds(::syscall(SYS_getrlimit, RLIMIT_NOFILE, old_limit.data()))) {
     return old_limit[0];
   }
