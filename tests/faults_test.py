@@ -112,7 +112,7 @@ class SlowAndStoppedInput(TestCase):
 
     def test_stopped_and_continued_while_waiting(self):
         process = self.start()
-        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid), PROMPT)
         process.send_signal(signal.SIGSTOP)
         process.stdin.write(b"29 2 2004\n")
         time.sleep(SETTLE)

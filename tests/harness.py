@@ -210,14 +210,21 @@ def fill(writer):
     return filled
 
 
-def read_while(fd, goes_on, most, deadline=DEADLINE):
+def read_while(fd, goes_on, most, deadline=DEADLINE, writer=None):
     """Reads from fd while `goes_on(seen)` holds, at most `most(seen)`
-    bytes a read, until the end or the deadline; gives what it read."""
+    bytes a read, until the end or the deadline, or until the writer (a
+    pid) has settled into a wait, after which nothing more comes; gives
+    what it read."""
     seen = b""
     end = time.monotonic() + deadline
+    looks = []
     while goes_on(seen):
         left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
+        if left <= 0:
+            break
+        if not select.select([fd], [], [], left if writer is None else min(left, 0.1))[0]:
+            if writer is not None and not settled_into_a_wait(writer, looks):
+                continue
             break
         try:
             chunk = os.read(fd, most(seen))
@@ -234,13 +241,15 @@ def read_until(fd, wanted, deadline=DEADLINE):
     return read_while(fd, lambda seen: wanted not in seen, lambda seen: 4096, deadline)
 
 
-def read_exactly(fd, expected, deadline=DEADLINE):
+def read_exactly(fd, expected, deadline=DEADLINE, writer=None):
     """Reads from fd until it has read `expected`, and no byte past it; gives
     what it read. It gives up at once where what it read can no longer
-    become `expected` (a wrong byte, or the end), so that a wrong prompt or
-    verdict fails the test when it arrives, not at the deadline."""
+    become `expected` (a wrong byte, or the end), or, given the writer's
+    pid, once the writer waits without having written it, so that a wrong
+    or missing prompt or verdict fails the test when it is due, not at the
+    deadline."""
     return read_while(fd, lambda seen: seen != expected and expected.startswith(seen),
-                      lambda seen: len(expected) - len(seen), deadline)
+                      lambda seen: len(expected) - len(seen), deadline, writer)
 
 
 def open_terminal(test):
@@ -335,37 +344,66 @@ def wait_until(condition, deadline=DEADLINE, hopeless=lambda: False):
     return True
 
 
+SPIN = 10_000
+
+# The programs that start a run in their own process, by exec.
+STARTERS = {os.path.basename(path) for path in (STRACE, REFUSING_PARENT) if path}
+
+
+def settled_into_a_wait(pid, looks):
+    """Whether the process, looked at now and in `looks` before, is asleep
+    and has made no call over its last three looks, or spins: it has made
+    more than SPIN calls since the first look, trying a read or a write
+    again and again, where a run makes a few. Never for Node or
+    Wine, whose own threads may keep a process waiting while the program
+    goes on, nor while it is still the tracer or parent that starts the
+    run (strace -D, refusing_parent), which may wait before it does."""
+    if WINDOWS or WASI:
+        return False
+    # A look a tenth of a second at the most.
+    now = time.monotonic()
+    if looks and now - looks[-1][0] < 0.1:
+        return False
+    try:
+        if os.path.basename(os.readlink(f"/proc/{pid}/exe")) in STARTERS:
+            return False
+        looks.append((now, state(pid), calls(pid)))
+    # It has just ended: gone, or, to an ordinary user, its accounting
+    # already closed as it ends.
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return False
+    last = [look[1:] for look in looks[-3:]]
+    return last == [last[-1]] * 3 and last[-1][0] == "S" or looks[-1][2] - looks[0][2] > SPIN
+
+
 def status_once_ended(test, process):
     """The process's status once it ends. Given all its input, a run that
-    settles into a wait instead (asleep and making no calls, over three
-    looks) will not end: the test fails then, not at the deadline."""
+    settles into a wait instead will not end: the test fails then, not at
+    the deadline."""
     end = time.monotonic() + DEADLINE
     looks = []
     while process.poll() is None:
-        try:
-            looks.append((state(process.pid), calls(process.pid)))
-        # It has just ended: gone, or, to an ordinary user, its accounting
-        # already closed as it ends.
-        except (FileNotFoundError, ProcessLookupError, PermissionError):
-            continue
-        if looks[-3:] == [looks[-1]] * 3 and looks[-1][0] == "S":
-            test.fail(f"it went back to waiting where it should have ended: {looks[-1]}")
+        if settled_into_a_wait(process.pid, looks):
+            test.fail(f"it went back to waiting where it should have ended: {looks[-1][1:]}")
         if time.monotonic() >= end:
             test.fail("it did not end")
-        time.sleep(0.1)
+        time.sleep(0.02)
     return process.returncode
 
 
 def settle(test, pid):
     """Waits until the process has settled into a wait: asleep, and making no
     calls, over two looks (an emulator or valgrind may take a while to get
-    there)."""
+    there). One that spins (more than SPIN calls meanwhile) never will."""
     end = time.monotonic() + DEADLINE
-    seen = None
+    first = seen = None
     while time.monotonic() < end:
         now = (state(pid), calls(pid))
         if now[0] == "S" and now == seen:
             return
+        first = first or now
+        if now[1] - first[1] > SPIN:
+            break
         seen = now
         time.sleep(0.1)
     test.fail(f"it never settled into its wait: {seen}")

@@ -21,8 +21,9 @@ from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBID
                      PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
                      VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
                      environment, fill, open_terminal, opened_file, preloadable, read_exactly,
-                     read_until, run, settle, start_piped, status_fields, still_running,
-                     state, status_once_ended, strace_refusal, wait_until, youngest_descendant)
+                     read_until, run, settle, settled_into_a_wait, start_piped, state,
+                     status_fields, status_once_ended, still_running, strace_refusal, wait_until,
+                     youngest_descendant)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -150,7 +151,8 @@ class InputFaults(TestCase):
                                            stderr=subprocess.PIPE, start_new_session=True,
                                            env=environment())
                 try:
-                    self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+                    self.assertEqual(
+                        read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid), PROMPT)
                     os.write(controller, b"29 2\n")
                     wait_until(lambda: not struct.unpack(
                         "i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0" * 4))[0])
@@ -189,7 +191,8 @@ class DelayedWake(TestCase):
                                    stderr=subprocess.PIPE, start_new_session=True,
                                    env=environment())
         try:
-            self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+            self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid),
+                             PROMPT)
             os.write(controller, b"29 2 2000")
             settle(self, process.pid)
             os.write(controller, b" ")
@@ -215,7 +218,7 @@ class HeldOpenPipe(TestCase):
 
     def test_the_prompt_arrives_before_any_input(self):
         process = self.start()
-        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid), PROMPT)
         self.assertTrue(still_running(process))
 
     def test_a_line_feed_after_the_third_number_ends_the_run(self):
@@ -235,7 +238,7 @@ class HeldOpenPipe(TestCase):
 
     def test_each_line_is_awaited_in_turn(self):
         process = self.start()
-        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid), PROMPT)
         for line in (b"12\n", b"\n", b"5\n"):
             self.send(process, line)
             self.assertTrue(still_running(process), line)
@@ -286,7 +289,7 @@ class NonBlockingDescriptors(TestCase):
         process, errors = self.start(reader, out_writer)
         os.close(reader)
         os.close(out_writer)
-        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(out_reader, PROMPT, writer=process.pid), PROMPT)
         assert_sleeps(self, process.pid)
         os.write(writer, b"29 2")
         assert_sleeps(self, process.pid)
@@ -331,7 +334,7 @@ class OutputFaults(TestCase):
         process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
                                    stderr=subprocess.PIPE)
         os.close(writer)
-        self.assertEqual(read_exactly(reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(reader, PROMPT, writer=process.pid), PROMPT)
         os.close(reader)
         _, errors = process.communicate(b"1 1 2000\n", timeout=DEADLINE)
         self.assertEqual(process.returncode, 1)
@@ -499,12 +502,17 @@ class ConfinedRuns:
 
     @staticmethod
     def ending(pid):
-        """The run's status, or minus the signal that ended it."""
+        """The run's status, or minus the signal that ended it. Given all
+        its input, a run that settles into a wait or spins instead will
+        not end: it fails then, not at the deadline."""
         deadline = time.monotonic() + DEADLINE
+        looks = []
         while time.monotonic() < deadline:
             done, status = os.waitpid(pid, os.WNOHANG)
             if done:
                 return os.waitstatus_to_exitcode(status)
+            if settled_into_a_wait(pid, looks):
+                raise AssertionError(f"the run did not end, and will not: {looks[-1][1:]}")
             time.sleep(0.01)
         raise AssertionError("the run did not end")
 
@@ -548,13 +556,14 @@ class ConfinedRuns:
                          through)
         self.let_go(reader)
         self.let_go(out_writer)
-        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(out_reader, PROMPT, writer=pid), PROMPT)
         return pid, writer, out_reader
 
-    def answers_the_date(self, pid, writer, out_reader):
-        """Gives the waiting run its date: it must answer, and end with 0."""
+    def answers_the_date(self, pid, writer, out_reader, run=None):
+        """Gives the waiting run its date: it must answer, and end with 0.
+        `run` is the run's pid, where it is not pid's."""
         os.write(writer, b"29 2 2000\n")
-        self.assertEqual(read_exactly(out_reader, VALID), VALID)
+        self.assertEqual(read_exactly(out_reader, VALID, writer=run or pid), VALID)
         self.assertEqual(self.ending(pid), 0)
 
     status_of = staticmethod(status_fields)
@@ -846,7 +855,7 @@ class Confinement(ConfinedRuns, TestCase):
                 self.assert_confinement(self.once_confined(run, "2", filters), "2", filters)
                 self.assert_every_thread_filtered(run)
                 self.assertEqual(sorted(os.listdir(f"/proc/{run}/fd")), ["0", "1"])
-                self.answers_the_date(pid, writer, out_reader)
+                self.answers_the_date(pid, writer, out_reader, run)
 
     # Code a parent put in the process that looks like the program's own:
     # (what, how the run is started: its environment, a library to place
@@ -1000,13 +1009,13 @@ class Confinement(ConfinedRuns, TestCase):
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer)
         self.let_go(out_writer)
-        self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(out_reader, PROMPT, writer=pid), PROMPT)
         self.assert_confinement(self.status_of(pid), *self.MODES["strict"])
         os.set_blocking(reader, False)
         os.write(writer, b"29 2 ")
         time.sleep(SETTLE)
         os.write(writer, b"2000\n")
-        self.assertEqual(read_exactly(out_reader, VALID), VALID)
+        self.assertEqual(read_exactly(out_reader, VALID, writer=pid), VALID)
         self.assertEqual(self.ending(pid), 0)
 
 
@@ -1095,7 +1104,7 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
                       "-e", "inject=fcntl:error=EPERM"]
             pid = self.spawn(both_ways, out_writer, out_writer, through=strace)
             self.let_go(out_writer)
-            self.assertEqual(read_exactly(out_reader, PROMPT), PROMPT)
+            self.assertEqual(read_exactly(out_reader, PROMPT, writer=pid), PROMPT)
             self.assert_confinement(self.once_confined(pid, "2", 1), "2", 1)
             self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
             writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
@@ -1128,7 +1137,7 @@ class Unconfined(TestCase):
 
     def test_a_waiting_run_keeps_its_powers_and_descriptor_2(self):
         process = start_piped(self)
-        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT), PROMPT)
+        self.assertEqual(read_exactly(process.stdout.fileno(), PROMPT, writer=process.pid), PROMPT)
         with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
             self.assertIn(f"Seccomp:\t{confinement_here('0', 0)[0]}\n", status.read())
         self.assertIn("2", os.listdir(f"/proc/{process.pid}/fd"))
@@ -1184,7 +1193,7 @@ class Terminal(TestCase):
 
     def test_the_prompt_shows_before_the_first_line_and_each_line_is_awaited(self):
         process, controller = self.start()
-        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT, writer=process.pid), PROMPT)
         screen = b""
         for line in (b"12\n", b"5\n"):
             os.write(controller, line)
@@ -1199,7 +1208,7 @@ class Terminal(TestCase):
 
     def test_end_of_file_typed_after_the_last_number_ends_it(self):
         process, controller = self.start()
-        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT, writer=process.pid), PROMPT)
         end_of_file = termios.tcgetattr(controller)[6][termios.VEOF]
         os.write(controller, b"29 2 2000" + end_of_file)
         self.assertTrue(still_running(process), "the year may go on on the next line")
@@ -1215,7 +1224,7 @@ class Terminal(TestCase):
         for ending in ("line", "end of file"):
             with self.subTest(ending=ending):
                 process, controller, terminal = self.start(keep_terminal=True)
-                self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
+                self.assertEqual(read_exactly(controller, PROMPT, writer=process.pid), PROMPT)
                 os.set_blocking(terminal, False)
                 # A whole line, so that the run's read returns and the next
                 # one meets the flag.
@@ -1233,7 +1242,7 @@ class Terminal(TestCase):
 
     def test_an_interrupt_ends_the_run_at_once_with_no_further_output(self):
         process, controller = self.start()
-        self.assertEqual(read_exactly(controller, PROMPT), PROMPT)
+        self.assertEqual(read_exactly(controller, PROMPT, writer=process.pid), PROMPT)
         os.write(controller, b"12 5")
         os.write(controller, termios.tcgetattr(controller)[6][termios.VINTR])
         self.assertEqual(process.wait(DEADLINE), -signal.SIGINT)
