@@ -6,7 +6,7 @@
 # IRELATIVE relocations, tunables) costs more than the whole of a run here.
 #
 # Included by CMakeLists.txt after project(), where the compiler's own search
-# paths are known, once the target's row of packaging/architectures.cmake has
+# paths are known, once the target's row of cmake/targets.cmake has
 # given VENDREL_MUSL_FOLDER (the name Debian's musl-dev installs under) and
 # VENDREL_DEBIAN_ARCHITECTURE. musl is the one installed here, or, under
 # VENDREL_MUSL_ROOT, the package the release fetched from the other Debian

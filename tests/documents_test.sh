@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # documents_test.sh SOURCE CMAKE: the documents agree with the table of
-# targets (packaging/architectures.cmake) and with each other. The Platforms
+# targets (cmake/targets.cmake) and with each other. The Platforms
 # table (doc/platforms.md) has a row for each workflow of a target and no
 # other; the contributors' apt lines (CONTRIBUTING.md's Set up) bring each
 # Linux target's compiler, on the releases that test it, and no compiler of
@@ -12,7 +12,7 @@ cmake=$2
 fail=0
 platforms=$source/doc/platforms.md
 contributing=$source/CONTRIBUTING.md
-targets=$("$cmake" -DTARGETS=ON -P "$source/packaging/architectures.cmake")
+targets=$("$cmake" -DTARGETS=ON -P "$source/cmake/targets.cmake")
 
 # The workflows: every Linux target's, and those of the hand-written targets.
 expected=$({ awk '{ print $1 }' <<<"$targets"; printf '%s\n' windows wasi libcxx; } | LC_ALL=C sort)

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # target_presets_test.sh SOURCE CMAKE: the targets' presets are what the
-# table of targets in packaging/architectures.cmake makes of it, and every
+# table of targets in cmake/targets.cmake makes of it, and every
 # Linux cross toolchain file is a row of that table.
 set -euo pipefail
 source=$1 cmake=$2
 made=$(mktemp)
 trap 'rm -f "$made"' EXIT
-"$cmake" -DPRESETS="$made" -P "$source/packaging/architectures.cmake"
+"$cmake" -DPRESETS="$made" -P "$source/cmake/targets.cmake"
 diff -u "$source/cmake/target-presets.json" "$made" || {
   echo "cmake/target-presets.json is not what the table makes; remake it with"
-  echo "  cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake"
+  echo "  cmake -DPRESETS=cmake/target-presets.json -P cmake/targets.cmake"
   exit 1
 }
 status=0

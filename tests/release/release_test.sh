@@ -111,7 +111,7 @@ done
 # with the processor the build itself names.
 package_names() {
   cmake -DPROCESSOR="$(<"$work/first/build-release/$1/processor")" \
-        -P "$source/packaging/architectures.cmake"
+        -P "$source/cmake/targets.cmake"
 }
 
 expected=(SHA256SUMS SHA256SUMS.asc "vendrel-$version.tar.gz" "vendrel-$version.tar.gz.asc"

@@ -1,41 +1,66 @@
-# The one mapping from the processor CMake names a target by to Debian's and
-# RPM's names for it, to the folder Debian's musl-dev installs musl under for
-# it, and to the Debian releases whose archive has that musl-dev: the static
-# build keeps glibc for a target whose musl the host's Debian lacks (unless
-# it is installed all the same, or the release fetched it from the other
-# release's archive into VENDREL_MUSL_ROOT). Below it, every Linux target
+# The table of targets, a call a row. First the processors (as CMake names
+# a target's) whose static program and packages are released, with Debian's
+# and RPM's names for each, the folder Debian's musl-dev installs musl under
+# for it, and the Debian releases whose archive has that musl-dev: the
+# static build keeps glibc for a target whose musl the host's Debian lacks
+# (unless it is installed all the same, or the release fetched it from the
+# other release's archive into VENDREL_MUSL_ROOT). Then every Linux target
 # with the names its presets go by, from which the presets are made.
 # Included by CMakeLists.txt; run as a script it prints one processor's
 # package names, for the release's test, the Debian architectures whose musl
 # the static builds link here, and the Debian architecture and release whose
 # archive has a musl this host's Debian lacks, for the release; the cross
-# compilers and workflows of this host's Debian release, for CI; or writes
-# the targets' presets:
-#   cmake -DPROCESSOR=aarch64 -P packaging/architectures.cmake   ->  arm64 aarch64
-#   cmake -DMUSL=ON -P packaging/architectures.cmake             ->  amd64 arm64 ...
-#   cmake -DMUSL_ELSEWHERE=riscv64 -P packaging/architectures.cmake  ->  riscv64 trixie (on 12)
-#   cmake -DCOMPILERS=ON -P packaging/architectures.cmake        ->  g++-aarch64-linux-gnu ...
-#   cmake -DELSEWHERE=ON -P packaging/architectures.cmake        ->  loong64 sh4 (on 12)
-#   cmake -DTARGETS=ON -P packaging/architectures.cmake          ->  arm64 g++-aarch64-linux-gnu 12,13 ...
-#   cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake
-# RPM names hard-float ARMv7 armv7hl, on a chain apart from armv7l's.
+# compilers and workflows of this host's Debian release, for CI; each
+# target's workflow, compiler and releases, for the documents' test; or
+# writes the targets' presets:
+#   cmake -DPROCESSOR=aarch64 -P cmake/targets.cmake       ->  arm64 aarch64
+#   cmake -DMUSL=ON -P cmake/targets.cmake                 ->  amd64 arm64 ...
+#   cmake -DMUSL_ELSEWHERE=riscv64 -P cmake/targets.cmake  ->  riscv64 trixie (on 12)
+#   cmake -DCOMPILERS=ON -P cmake/targets.cmake            ->  g++-aarch64-linux-gnu ...
+#   cmake -DELSEWHERE=ON -P cmake/targets.cmake            ->  loong64 sh4 (on 12)
+#   cmake -DTARGETS=ON -P cmake/targets.cmake              ->  arm64 g++-aarch64-linux-gnu 12,13 ...
+#   cmake -DPRESETS=cmake/target-presets.json -P cmake/targets.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-set(VENDREL_ARCHITECTURES
-    # processor  Debian   RPM      musl                   in Debian
-    x86_64       amd64    x86_64   x86_64-linux-musl      12,13
-    aarch64      arm64    aarch64  aarch64-linux-musl     12,13
-    i686         i386     i686     i386-linux-musl        12,13
-    armv7l       armhf    armv7hl  arm-linux-musleabihf   12,13
-    armv5tel     armel    armv5tel arm-linux-musleabi     12,13
-    mipsel       mipsel   mipsel   mipsel-linux-musl      12
-    mips64el     mips64el mips64el mips64el-linux-musl    12
-    riscv64      riscv64  riscv64  riscv64-linux-musl     13
-    s390x        s390x    s390x    s390x-linux-musl       12,13
-    ppc64le      ppc64el  ppc64le  powerpc64le-linux-musl 12,13)
-set(vendrel_architecture_columns 5)
+# A row of the first table: a processor (as CMake names it) whose static
+# program and packages are released, Debian's and RPM's names for it, the
+# folder Debian's musl-dev installs musl under for it, and the Debian
+# releases whose archive has that musl-dev.
+macro(vendrel_architecture processor debian rpm musl releases)
+  list(APPEND VENDREL_PROCESSORS ${processor})
+  set(vendrel_architecture_${processor}_debian ${debian})
+  set(vendrel_architecture_${processor}_rpm ${rpm})
+  set(vendrel_architecture_${processor}_musl ${musl})
+  string(REPLACE "," ";" vendrel_architecture_${processor}_releases ${releases})
+endmacro()
+
+# A row of the second table: a Linux target, as the comment before the
+# table describes.
+macro(vendrel_target target workflow toolchain tested_on description)
+  list(APPEND VENDREL_TARGET_NAMES ${target})
+  set(vendrel_target_${target}_workflow ${workflow})
+  set(vendrel_target_${target}_toolchain ${toolchain})
+  set(vendrel_target_${target}_tested_on ${tested_on})
+  set(vendrel_target_${target}_description "${description}")
+endmacro()
+
+set(VENDREL_PROCESSORS "")
+set(VENDREL_TARGET_NAMES "")
+
+# RPM names hard-float ARMv7 armv7hl, on a chain apart from armv7l's.
+#                    processor Debian   RPM      musl                   in Debian
+vendrel_architecture(x86_64    amd64    x86_64   x86_64-linux-musl      12,13)
+vendrel_architecture(aarch64   arm64    aarch64  aarch64-linux-musl     12,13)
+vendrel_architecture(i686      i386     i686     i386-linux-musl        12,13)
+vendrel_architecture(armv7l    armhf    armv7hl  arm-linux-musleabihf   12,13)
+vendrel_architecture(armv5tel  armel    armv5tel arm-linux-musleabi     12,13)
+vendrel_architecture(mipsel    mipsel   mipsel   mipsel-linux-musl      12)
+vendrel_architecture(mips64el  mips64el mips64el mips64el-linux-musl    12)
+vendrel_architecture(riscv64   riscv64  riscv64  riscv64-linux-musl     13)
+vendrel_architecture(s390x     s390x    s390x    s390x-linux-musl       12,13)
+vendrel_architecture(ppc64le   ppc64el  ppc64le  powerpc64le-linux-musl 12,13)
 
 # The Debian releases the mapping names, by number and by the name their
 # archive knows them by.
@@ -61,47 +86,42 @@ endif()
 # and how its presets describe it. A target whose processor has a row above
 # is released (its static program and its packages) and has a static
 # workflow too; any other is built and tested only.
-set(VENDREL_TARGETS
-    # target    workflow    toolchain                     tested on  description
-    x86_64      -           -                             12,13      "x86-64 Linux"
-    aarch64     arm64       aarch64-linux-gnu             12,13      "AArch64 Linux"
-    armhf       armhf       arm-linux-gnueabihf           12,13      "32-bit ARM Linux (ARMv7, hard float)"
-    armel       armel       arm-linux-gnueabi             12,13      "32-bit ARM Linux (ARMv5TE, soft float)"
-    i686        i686        i686-linux-gnu                12,13      "32-bit x86 Linux"
-    riscv64     riscv64     riscv64-linux-gnu             12,13      "64-bit RISC-V Linux"
-    s390x       s390x       s390x-linux-gnu               12,13      "IBM Z Linux (big-endian, 64-bit)"
-    ppc64le     ppc64le     powerpc64le-linux-gnu         12,13      "64-bit POWER Linux (little-endian)"
-    mipsel      mipsel      mipsel-linux-gnu              12,13      "32-bit MIPS Linux (o32, little-endian)"
-    mips64el    mips64el    mips64el-linux-gnuabi64       12,13      "64-bit MIPS Linux (n64, little-endian)"
-    ppc64       ppc64       powerpc64-linux-gnu           12,13      "64-bit POWER Linux (big-endian)"
-    powerpc     powerpc     powerpc-linux-gnu             12,13      "32-bit PowerPC Linux"
-    sparc64     sparc64     sparc64-linux-gnu             12,13      "64-bit SPARC Linux"
-    m68k        m68k        m68k-linux-gnu                12,13      "Motorola 68000 Linux"
-    mips        mips        mips-linux-gnu                12,13      "32-bit MIPS Linux (o32, big-endian)"
-    mips64      mips64      mips64-linux-gnuabi64         12,13      "64-bit MIPS Linux (n64, big-endian)"
-    mipsr6      mipsr6      mipsisa32r6-linux-gnu         12,13      "32-bit MIPS Linux, release 6 (o32, big-endian)"
-    mipsr6el    mipsr6el    mipsisa32r6el-linux-gnu       12,13      "32-bit MIPS Linux, release 6 (o32, little-endian)"
-    mips64r6    mips64r6    mipsisa64r6-linux-gnuabi64    12,13      "64-bit MIPS Linux, release 6 (n64, big-endian)"
-    mips64r6el  mips64r6el  mipsisa64r6el-linux-gnuabi64  12,13      "64-bit MIPS Linux, release 6 (n64, little-endian)"
-    hppa        hppa        hppa-linux-gnu                12,13      "PA-RISC Linux"
-    alpha       alpha       alpha-linux-gnu               12,13      "Alpha Linux"
-    loong64     loong64     loongarch64-linux-gnu         13         "64-bit LoongArch Linux"
-    sh4         sh4         sh4-linux-gnu                 13         "SuperH Linux (SH-4)")
-set(vendrel_target_columns 5)
+#              target     workflow   toolchain                    tested on description
+vendrel_target(x86_64     -          -                            12,13     "x86-64 Linux")
+vendrel_target(aarch64    arm64      aarch64-linux-gnu            12,13     "AArch64 Linux")
+vendrel_target(armhf      armhf      arm-linux-gnueabihf          12,13     "32-bit ARM Linux (ARMv7, hard float)")
+vendrel_target(armel      armel      arm-linux-gnueabi            12,13     "32-bit ARM Linux (ARMv5TE, soft float)")
+vendrel_target(i686       i686       i686-linux-gnu               12,13     "32-bit x86 Linux")
+vendrel_target(riscv64    riscv64    riscv64-linux-gnu            12,13     "64-bit RISC-V Linux")
+vendrel_target(s390x      s390x      s390x-linux-gnu              12,13     "IBM Z Linux (big-endian, 64-bit)")
+vendrel_target(ppc64le    ppc64le    powerpc64le-linux-gnu        12,13     "64-bit POWER Linux (little-endian)")
+vendrel_target(mipsel     mipsel     mipsel-linux-gnu             12,13     "32-bit MIPS Linux (o32, little-endian)")
+vendrel_target(mips64el   mips64el   mips64el-linux-gnuabi64      12,13     "64-bit MIPS Linux (n64, little-endian)")
+vendrel_target(ppc64      ppc64      powerpc64-linux-gnu          12,13     "64-bit POWER Linux (big-endian)")
+vendrel_target(powerpc    powerpc    powerpc-linux-gnu            12,13     "32-bit PowerPC Linux")
+vendrel_target(sparc64    sparc64    sparc64-linux-gnu            12,13     "64-bit SPARC Linux")
+vendrel_target(m68k       m68k       m68k-linux-gnu               12,13     "Motorola 68000 Linux")
+vendrel_target(mips       mips       mips-linux-gnu               12,13     "32-bit MIPS Linux (o32, big-endian)")
+vendrel_target(mips64     mips64     mips64-linux-gnuabi64        12,13     "64-bit MIPS Linux (n64, big-endian)")
+vendrel_target(mipsr6     mipsr6     mipsisa32r6-linux-gnu        12,13     "32-bit MIPS Linux, release 6 (o32, big-endian)")
+vendrel_target(mipsr6el   mipsr6el   mipsisa32r6el-linux-gnu      12,13     "32-bit MIPS Linux, release 6 (o32, little-endian)")
+vendrel_target(mips64r6   mips64r6   mipsisa64r6-linux-gnuabi64   12,13     "64-bit MIPS Linux, release 6 (n64, big-endian)")
+vendrel_target(mips64r6el mips64r6el mipsisa64r6el-linux-gnuabi64 12,13     "64-bit MIPS Linux, release 6 (n64, little-endian)")
+vendrel_target(hppa       hppa       hppa-linux-gnu               12,13     "PA-RISC Linux")
+vendrel_target(alpha      alpha      alpha-linux-gnu              12,13     "Alpha Linux")
+vendrel_target(loong64    loong64    loongarch64-linux-gnu        13        "64-bit LoongArch Linux")
+vendrel_target(sh4        sh4        sh4-linux-gnu                13        "SuperH Linux (SH-4)")
 
 # Sets, in the caller, the columns of the processor's row (debian_name,
 # rpm_name, musl_folder, releases: a list), or `debian_name` to nothing where
 # the processor has no row.
 macro(vendrel_architecture_row processor)
   set(debian_name "")
-  list(FIND VENDREL_ARCHITECTURES ${processor} vendrel_column)
-  math(EXPR vendrel_row "${vendrel_column} % ${vendrel_architecture_columns}")
-  if(vendrel_column GREATER_EQUAL 0 AND vendrel_row EQUAL 0)
-    foreach(column debian_name rpm_name musl_folder releases)
-      math(EXPR vendrel_column "${vendrel_column} + 1")
-      list(GET VENDREL_ARCHITECTURES ${vendrel_column} ${column})
-    endforeach()
-    string(REPLACE "," ";" releases ${releases})
+  if("${processor}" IN_LIST VENDREL_PROCESSORS)
+    set(debian_name ${vendrel_architecture_${processor}_debian})
+    set(rpm_name ${vendrel_architecture_${processor}_rpm})
+    set(musl_folder ${vendrel_architecture_${processor}_musl})
+    set(releases ${vendrel_architecture_${processor}_releases})
   endif()
 endmacro()
 
@@ -142,29 +162,6 @@ function(vendrel_musl_elsewhere processor debian codename)
   endforeach()
 endfunction()
 
-# Sets `processors` in the caller to every processor the mapping has a row for.
-function(vendrel_processors processors)
-  set(listed "")
-  list(LENGTH VENDREL_ARCHITECTURES length)
-  math(EXPR last "${length} - 1")
-  foreach(at RANGE 0 ${last} ${vendrel_architecture_columns})
-    list(GET VENDREL_ARCHITECTURES ${at} processor)
-    list(APPEND listed ${processor})
-  endforeach()
-  set(${processors} ${listed} PARENT_SCOPE)
-endfunction()
-
-# Sets `targets` in the caller to the row index of every target.
-function(vendrel_targets targets)
-  list(LENGTH VENDREL_TARGETS length)
-  math(EXPR last "${length} - 1")
-  set(listed "")
-  foreach(at RANGE 0 ${last} ${vendrel_target_columns})
-    list(APPEND listed ${at})
-  endforeach()
-  set(${targets} ${listed} PARENT_SCOPE)
-endfunction()
-
 # Sets `value` in the caller to what the toolchain file's line
 # `set(SETTING value)` sets.
 function(vendrel_toolchain_setting toolchain setting value)
@@ -173,15 +170,14 @@ function(vendrel_toolchain_setting toolchain setting value)
   set(${value} "${line}" PARENT_SCOPE)
 endfunction()
 
-# Sets, in the caller, the columns of the target whose row starts at `at`
-# (target, workflow, toolchain, tested_on, description), `processor` and
-# `compiler_package` (its toolchain file's; none for the host's own),
-# `released` and `tested_here` (on the host's Debian).
-macro(vendrel_target at)
-  set(vendrel_column ${at})
-  foreach(column target workflow toolchain tested_on description)
-    list(GET VENDREL_TARGETS ${vendrel_column} ${column})
-    math(EXPR vendrel_column "${vendrel_column} + 1")
+# Sets, in the caller, the columns of the target's row (target, workflow,
+# toolchain, tested_on, description), `processor` and `compiler_package`
+# (its toolchain file's; none for the host's own), `released` and
+# `tested_here` (on the host's Debian).
+macro(vendrel_target_row name)
+  set(target ${name})
+  foreach(column workflow toolchain tested_on description)
+    set(${column} "${vendrel_target_${name}_${column}}")
   endforeach()
   set(processor ${target})
   set(compiler_package "")
@@ -198,7 +194,7 @@ macro(vendrel_target at)
     set(tested_here ON)
   endif()
 endmacro()
-set(vendrel_toolchains ${CMAKE_CURRENT_LIST_DIR}/../cmake)
+set(vendrel_toolchains ${CMAKE_CURRENT_LIST_DIR})
 
 # Appends a preset, given as JSON with the caller's @variables@, to the list
 # `kind` of the caller's document `presets`.
@@ -217,10 +213,9 @@ function(vendrel_write_presets file)
   set(presets [[{"version": 6, "include": ["shared-presets.json"], "configurePresets": [],
                  "buildPresets": [], "testPresets": [], "workflowPresets": []}]])
   string(JSON presets SET "${presets}" vendor
-         [[{"vendrel": "Made by cmake -DPRESETS=cmake/target-presets.json -P packaging/architectures.cmake from its table of targets: edit the table, not this."}]])
-  vendrel_targets(rows)
-  foreach(at ${rows})
-    vendrel_target(${at})
+         [[{"vendrel": "Made by cmake -DPRESETS=cmake/target-presets.json -P cmake/targets.cmake from its table of targets: edit the table, not this."}]])
+  foreach(row ${VENDREL_TARGET_NAMES})
+    vendrel_target_row(${row})
     if(toolchain STREQUAL "-")
       vendrel_add_preset(configurePresets [[{"name": "target-@target@-linux", "hidden": true,
         "displayName": "The target @target@-linux"}]])
@@ -268,8 +263,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   endif()
   set(listed "")
   if(MUSL)
-    vendrel_processors(processors)
-    foreach(processor ${processors})
+    foreach(processor ${VENDREL_PROCESSORS})
       vendrel_package_architectures(${processor} debian rpm musl)
       if(musl)
         list(APPEND listed ${debian})
@@ -281,9 +275,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   elseif(TARGETS)
     # One line a Linux target: its workflow, its compiler's package (- for
     # the host's own) and the Debian releases that test it.
-    vendrel_targets(rows)
-    foreach(at ${rows})
-      vendrel_target(${at})
+    foreach(row ${VENDREL_TARGET_NAMES})
+      vendrel_target_row(${row})
       if(toolchain STREQUAL "-")
         set(workflow default)
         set(compiler_package -)
@@ -293,9 +286,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     endforeach()
     return()
   elseif(COMPILERS OR ELSEWHERE)
-    vendrel_targets(rows)
-    foreach(at ${rows})
-      vendrel_target(${at})
+    foreach(row ${VENDREL_TARGET_NAMES})
+      vendrel_target_row(${row})
       if(toolchain STREQUAL "-")
         continue()
       elseif(COMPILERS AND tested_here)
