@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "build", "vendrel"))
+VENDREL = os.environ.get("VENDREL", os.path.join(os.path.dirname(__file__), "..", "..", "build", "vendrel"))
 
 # A command to run the binary under, such as valgrind or the emulator of a
 # cross build, its words joined by "|" (a path may hold a space); its findings

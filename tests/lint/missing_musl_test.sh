@@ -9,7 +9,7 @@
 # musl is hidden in a private mount namespace (own_namespace.sh), where a
 # machine without musl has nothing to hide.
 set -euo pipefail
-source "$(dirname "$0")/own_namespace.sh"
+source "$(dirname "$0")/../own_namespace.sh"
 [[ ${4:-} == --private ]] || in_private_mounts "hiding musl" "$1" "$2" "${3:-native}" --private
 source=$1 cmake=$2 target=$3
 

@@ -27,7 +27,7 @@ while read -r workflow; do
 done < <(LC_ALL=C comm -13 <(echo "$expected") <(echo "$documented") | grep .)
 
 # The apt lines of the contributors' set-up, each with its release (any, 12
-# or 13), as tests/fresh_debian_test.sh reads them.
+# or 13), as tests/machines/fresh_debian_test.sh reads them.
 apt_lines=$(sed -n '/^## Set up$/,/^## /p' "$contributing" | awk '
   /^    sudo / { print (release == "" ? "any" : release) "|" $0; release = ""; next }
   /^[^ ]/ { release = ""; if ($0 ~ /Debian 12 also/) release = 12; if ($0 ~ /Debian 13 also/) release = 13 }')

@@ -10,7 +10,7 @@ if [[ ${2:-} != --private ]]; then
   trap 'rm -rf "$work"' EXIT
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/with" >/dev/null
   with=$(dpkg-deb -f "$work"/with/*.deb Depends)
-  source "$(dirname "$0")/own_namespace.sh"
+  source "$(dirname "$0")/../own_namespace.sh"
   without=$(in_private_mounts "hiding dpkg-shlibdeps" "$build" --private "$work") ||
     { status=$? && echo "$without" && exit $status; }
   echo "with dpkg-shlibdeps: Depends: $with; without: Depends: $without"

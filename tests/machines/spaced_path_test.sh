@@ -5,9 +5,9 @@
 # Where the machine's node is another one (NodeSource's 20.x, say), Debian's
 # is unpacked beside it with dpkg -x and put first on PATH for this run
 # alone; its externalized parts (node-acorn, node-cjs-module-lexer,
-# node-undici) must be installed. Run from a clone: tests/spaced_path_test.sh
+# node-undici) must be installed. Run from a clone: tests/machines/spaced_path_test.sh
 set -euo pipefail
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -11,7 +11,7 @@
 # CONTRIBUTING.md's set-up for this release are installed too and the user
 # runs each workflow after. Last,
 # the user builds the clone's source tarball as Debian builds a package
-# (tests/distribution/debian_build.sh), with what its Build-Depends name.
+# (tests/machines/distribution/debian_build.sh), with what its Build-Depends name.
 #
 # Needs root, debootstrap and unshare (util-linux), and the Debian mirror;
 # without them it reports itself skipped (status 77), or fails where every
@@ -20,7 +20,7 @@ set -euo pipefail
 codename=$1
 shift
 workflows=("$@")
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 skip() {
   echo "skipped: $1"
@@ -141,12 +141,12 @@ EOF
 checks "$build_and_run" "$test_command" >"$root/srv/set-up.sh"
 checks "${workflows[@]/#/cmake --workflow --preset }" >"$root/srv/workflows.sh"
 mkdir "$root/srv/distribution"
-cp -r "$source/tests/distribution/debian" "$root/srv/distribution/"
+cp -r "$source/tests/machines/distribution/debian" "$root/srv/distribution/"
 cat >"$root/srv/distribution.sh" <<'EOF'
-echo "+ tests/distribution/debian_build.sh"
+echo "+ tests/machines/distribution/debian_build.sh"
 version=$(<build/version)
 packaging/source-tarball "$version" "/var/tmp/vendrel-$version.tar.gz" &&
-  tests/distribution/debian_build.sh "/var/tmp/vendrel-$version.tar.gz" || fail=1
+  tests/machines/distribution/debian_build.sh "/var/tmp/vendrel-$version.tar.gz" || fail=1
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 

@@ -3,7 +3,7 @@
 # commit checked out here, built unpatched as the distributions build it,
 # with their own flags written out, each with the project's tests run and
 # the install giving exactly the files their packaging lists:
-#   - an RPM from a plain spec (tests/distribution/vendrel.spec) with
+#   - an RPM from a plain spec (tests/machines/distribution/vendrel.spec) with
 #     Fedora's %optflags, -flto and the C++ library's checks among them;
 #   - Arch's flags, CMAKE_BUILD_TYPE=None, and an install into the package's
 #     folder as a PKGBUILD makes it;
@@ -13,12 +13,13 @@
 #   - a compiler that fortifies by itself;
 #   - a plain configure, which must be optimised and honour BUILD_TESTING.
 # Debian's own build, dpkg-buildpackage in a Debian made from nothing, is
-# tests/distribution/debian_build.sh, which tests/fresh_debian_test.sh runs.
+# tests/machines/distribution/debian_build.sh, which
+# tests/machines/fresh_debian_test.sh runs.
 # Given SUMS, the tarball's SHA-256 is written there once all of it passed,
 # so that the release's test need not run the same bytes' tests again.
 set -euo pipefail
 version=$1
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -75,7 +76,7 @@ echo "rpmbuild -ba with Fedora's flags"
 rpmbuild -ba --noclean --define "_topdir $rpm" --define "vendrel_version $version" \
   --define "optflags ${fedora_flags[*]}" --define "build_ldflags $fedora_ldflags" \
   --define "_smp_mflags -j4" --define "debug_package %{nil}" --define "_docdir_fmt %{NAME}" \
-  "$source/tests/distribution/vendrel.spec" >"$work/rpm.log" 2>&1 || fail "rpmbuild failed" "$work/rpm.log"
+  "$source/tests/machines/distribution/vendrel.spec" >"$work/rpm.log" 2>&1 || fail "rpmbuild failed" "$work/rpm.log"
 grep -E "tests passed" "$work/rpm.log"
 grep -q "100% tests passed" "$work/rpm.log" || fail "the spec's %check passed no tests" "$work/rpm.log"
 # rpm adds links named by the program's build ID, as Fedora's packages have.

@@ -8,7 +8,7 @@
 #
 # The tools are hidden in a private mount namespace (own_namespace.sh).
 set -euo pipefail
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 # Each hidden tool, as its skip names it.
 tools=(

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # filter_proof_test.sh CLANG SOURCE GTEST_INCLUDE TRIPLE: the filter's
-# compile-time proof (tests/platform/linux_filter_test.cpp) compiles under
+# compile-time proof (tests/unit/platform/linux_filter_test.cpp) compiles under
 # clang, within its default limit of constant-evaluation steps, for the
 # target the build is for, with that target's own call numbers and the
 # headers of its compiler (GCC's limit is higher, so its builds alone would
@@ -41,5 +41,5 @@ if ! finds_headers "${own_headers[@]}"; then
 fi
 "$clang" --target="$triple" "${own_headers[@]}" -std=c++20 -fsyntax-only -I"$source/src" \
   -isystem "$gtest_include" \
-  "$source/tests/platform/linux_filter_test.cpp"
+  "$source/tests/unit/platform/linux_filter_test.cpp"
 echo "$triple: proven"

@@ -15,7 +15,7 @@ if [[ -n $not_debian ]]; then
     "a Debian package is checked only of Debian's layout"
   exit 77
 fi
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
