@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace vendrel::platform::linux_limit {
@@ -51,7 +52,12 @@ TEST(LimitLayout, Prlimit64WritesTwo64BitNumbers) {
 #ifdef SYS_getrlimit
 TEST(LimitLayout, GetrlimitWritesTwoLongs) {
   Answer<OldLimit> answer;
-  ASSERT_EQ(::syscall(SYS_getrlimit, RLIMIT_NOFILE, answer.bytes.data()), 0);
+  // An architecture may keep the number and no longer answer it (qemu's
+  // 64-bit POWER does not): the run then reads the limit no other way.
+  if (::syscall(SYS_getrlimit, RLIMIT_NOFILE, answer.bytes.data()) != 0) {
+    ASSERT_EQ(errno, ENOSYS) << std::strerror(errno);
+    GTEST_SKIP() << "getrlimit is not answered here (ENOSYS)";
+  }
   rlimit const expected = descriptors();
   EXPECT_EQ(answer.layout()[0], expected.rlim_cur);
   EXPECT_EQ(answer.layout()[1], expected.rlim_max);
