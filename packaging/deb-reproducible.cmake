@@ -4,10 +4,12 @@
 #   file system (4096 bytes on ext4, less on tmpfs); it is reckoned again as
 #   dpkg-gencontrol does, from the files the package holds: each regular
 #   file or link its size in KiB rounded up, each folder 1;
-# - CPack gives the three members of the .deb (debian-binary,
-#   control.tar.gz, data.tar.gz) the modes the builder's umask leaves; the
-#   .deb is put together again by ar in its deterministic mode (owner 0, time
-#   0, mode 0644).
+# - CPack gives the folders it makes for the package's files, and the three
+#   members of the .deb (debian-binary, control.tar.gz, data.tar.gz), the
+#   modes the builder's umask leaves (under 077 a doc folder only root could
+#   read); the data is packed again with every folder 0755 and every file
+#   0644, or 0755 where it is a program, and the .deb put together again by
+#   ar in its deterministic mode (owner 0, time 0, mode 0644).
 find_program(tar_program tar REQUIRED)
 find_program(gzip_program gzip REQUIRED)
 
@@ -48,6 +50,17 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       endif()
     endif()
   endforeach()
+
+  # The data again, its entries in their order and with their times, in the
+  # modes a package's files have whatever the builder's umask.
+  run(${tar_program} -tf ${members})
+  set(data_entries ${lines})
+  file(MAKE_DIRECTORY ${folder}/data)
+  run(${tar_program} -xf ${folder}/${members} -C data)
+  run(${tar_program} -C data --format=gnu --owner=root:0 --group=root:0 --no-recursion
+      --mode=u=rwX,go=rX -cf ${folder}/data.tar ${data_entries})
+  run(${gzip_program} -9nf ${folder}/data.tar)
+  set(members data.tar.gz)
 
   # The control archive again, its entries in their order, times and modes.
   run(${tar_program} -tf control.tar.gz)

@@ -24,11 +24,16 @@ endfunction()
 # builds a test makes of its own (a scratch configure, CPack's make, a
 # release) run under no make jobserver whose descriptors they do not hold,
 # and with none of a distribution's flags, which are for the host's compiler
-# and this build alone. Every tool whose words a test reads (readelf under
-# hardening-check, lintian, man) speaks in the C locale, whatever the user's
-# or a reproducibility check's.
+# and this build alone; no library a build farm preloads into its build
+# (eatmydata, fakeroot, faketime) is loaded into a test or the runs it
+# starts, which would then hold code the program does not name, and whose
+# clock or files a run could write into. Every tool whose words a test reads
+# (readelf under hardening-check, lintian, man) speaks in the C locale,
+# whatever the user's or a reproducibility check's (LANGUAGE outranks even
+# LC_ALL for gettext's messages).
 set(clean_environment "LC_ALL=set:C.UTF-8")
-foreach(variable MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+foreach(variable MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS LD_PRELOAD LD_AUDIT
+                 LANGUAGE)
   list(APPEND clean_environment "${variable}=unset:")
 endforeach()
 

@@ -8,8 +8,8 @@ import threading
 import time
 import unittest
 
-from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, TestCase, read_exactly,
-                     start_piped, still_running)
+from harness import (DEADLINE, INVALID, PROMPT, SETTLE, VALID, VENDREL, TestCase, environment,
+                     read_exactly, start_piped, still_running)
 
 MIB = 1 << 20
 
@@ -41,7 +41,7 @@ def run_streamed(mib_of_whitespace, tail=b"31 12 1999\n", block=b" \t\n" * (MIB 
     the output, the CPU seconds the run took, and the largest of each memory
     figure seen."""
     process = subprocess.Popen([VENDREL], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, bufsize=0)
+                               stderr=subprocess.PIPE, bufsize=0, env=environment())
     assert len(block) == MIB
     writer = threading.Thread(target=feed, args=(process, mib_of_whitespace, block, tail))
     writer.start()

@@ -5,6 +5,7 @@ import contextlib
 import faulthandler
 import functools
 import os
+import resource
 import select
 import shutil
 import subprocess
@@ -102,6 +103,32 @@ def environment(env=None, under_valgrind=UNDER_VALGRIND):
     return given
 
 
+def _descriptor_limit(wanted=1024):
+    """The soft limit on this process's descriptors, which every run
+    inherits, raised towards `wanted` (past the highest a test places) as
+    far as the hard limit allows: a build box may start the tests with a
+    soft limit of 64. Never raised further, since a run may close every
+    number up to it."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < wanted:
+        raised = wanted if hard == resource.RLIM_INFINITY else min(hard, wanted)
+        with contextlib.suppress(OSError, ValueError):
+            resource.setrlimit(resource.RLIMIT_NOFILE, (raised, hard))
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+DESCRIPTOR_LIMIT = _descriptor_limit()
+
+
+def skip_beyond_descriptor_limit(test, descriptors):
+    """Skips the test, naming the limit, where it would place a descriptor
+    at a number this process may not have."""
+    highest = max(descriptors, default=0)
+    if highest >= DESCRIPTOR_LIMIT:
+        test.skipTest(f"descriptor {highest} is past this process's limit of "
+                      f"{DESCRIPTOR_LIMIT} descriptors (ulimit -n)")
+
+
 PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
 INVALID = b" DATA INVALIDA: "
@@ -123,19 +150,32 @@ DEADLINE = 120.0
 TEST_BOUND = 300.0
 
 
+# What valgrind says where it cannot run a program here: its DWARF reader
+# gives up on the debugging information (Debian 12's valgrind 3.19 does on
+# clang 14's DWARF 5 under -g), or it cannot decode an instruction the
+# compiler chose (AVX-512 under -march=native), which the run takes as
+# SIGILL.
+VALGRIND_REFUSALS = {
+    "debuginfo reader": "valgrind cannot read this program's debugging information",
+    "unhandled instruction": "valgrind cannot run this program's instructions",
+    "(SIGILL)": "valgrind cannot run this program's instructions",
+}
+
+
 @functools.cache
 def valgrind_refusal(valgrind):
-    """Why valgrind cannot run the program here, in its own words, where it
-    gives up reading the program's debugging information (Debian 12's
-    valgrind 3.19 does on clang 14's DWARF 5 under -g); None where it can."""
-    probe = subprocess.run([valgrind, "--tool=none", "-q", VENDREL], input=b"",
-                           capture_output=True, timeout=DEADLINE,
-                           env=environment(under_valgrind=True))
-    if b"debuginfo reader" not in probe.stderr:
-        return None
-    said = [line for line in probe.stderr.decode(errors="replace").splitlines()
-            if "debuginfo" in line]
-    return f"valgrind cannot read this program's debugging information: {said[-1]}"
+    """Why valgrind cannot run the program here, in its own words; None
+    where it can. The probe is a whole run of the build's own program on
+    input long enough to take every path of its scan."""
+    probe = subprocess.run([valgrind, "--tool=none", "-q", VENDREL],
+                           input=b" \t\n" * 4096 + b"29 2 2000\n", capture_output=True,
+                           timeout=DEADLINE, env=environment(under_valgrind=True))
+    said = probe.stderr.decode(errors="replace").splitlines()
+    for words, refusal in VALGRIND_REFUSALS.items():
+        lines = [line for line in said if words in line]
+        if lines:
+            return f"{refusal}: {lines[-1]}"
+    return None
 
 
 class TestCase(unittest.TestCase):
@@ -168,13 +208,35 @@ def run(stdin_bytes, args=(), env=None, **options):
                           timeout=DEADLINE, env=environment(env), **options)
 
 
+# Where the tests put code a run is to load (copies of the build's
+# libraries, forged ones): in the build folder, since TMPDIR may be mounted
+# noexec and is for data alone.
+SCRATCH = os.environ.get("VENDREL_SCRATCH") or os.path.join(os.path.dirname(VENDREL), "scratch")
+
+
+@contextlib.contextmanager
+def code_folder():
+    """A new folder for code a run loads, made the working folder meanwhile
+    (every run started then starts there), and gone afterwards. The loader
+    splits LD_PRELOAD at spaces and colons, with no way to quote them, and a
+    build folder's path may hold them: a run is given the code by a path
+    relative to the folder, ./NAME."""
+    os.makedirs(SCRATCH, exist_ok=True)
+    previous = os.getcwd()
+    with tempfile.TemporaryDirectory(dir=SCRATCH) as folder:
+        os.chdir(folder)
+        try:
+            yield folder
+        finally:
+            os.chdir(previous)
+
+
 @contextlib.contextmanager
 def preloadable(library):
-    """The library's path as LD_PRELOAD can take it. The loader splits that
-    variable at spaces and colons, with no way to quote them, so the library
-    is preloaded from a copy in a folder of its own."""
-    with tempfile.TemporaryDirectory() as folder:
-        yield shutil.copy(library, folder)
+    """The library's path as LD_PRELOAD can take it, relative to the working
+    folder the runs started meanwhile start in (a copy in a code_folder)."""
+    with code_folder() as folder:
+        yield "./" + os.path.basename(shutil.copy(library, folder))
 
 
 def opened_file(test, contents, flags):

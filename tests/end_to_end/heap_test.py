@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from harness import VENDREL, TestCase
+from harness import VENDREL, TestCase, environment
 
 VALGRIND = os.environ.get("VALGRIND", "valgrind")
 
@@ -16,8 +16,9 @@ class HeapUse(TestCase):
     def test_a_run_allocates_nothing_on_the_heap(self):
         for given in (b"31 12 1999\n", b"x", b""):
             with self.subTest(given=given):
-                result = subprocess.run([VALGRIND, "--vgdb=no", VENDREL], input=given, capture_output=True,
-                                        timeout=60)
+                result = subprocess.run([VALGRIND, "--vgdb=no", VENDREL], input=given,
+                                        capture_output=True, timeout=60,
+                                        env=environment(under_valgrind=True))
                 self.assertIn(b"total heap usage: 0 allocs, 0 frees, 0 bytes allocated",
                               result.stderr)
 

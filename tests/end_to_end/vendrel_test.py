@@ -17,11 +17,11 @@ import tty
 import unittest
 
 from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL,
-                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, SELF_NEEDED,
-                     PROMPT, REFUSING_PARENT, SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID,
-                     VENDREL, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps, confinement_here,
-                     environment, fill, open_terminal, opened_file, preloadable, read_exactly,
-                     read_until, run, settle, settled_into_a_wait, start_piped, state,
+                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, SELF_NEEDED, PROMPT, REFUSING_PARENT,
+                     SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI, WINDOWS, WRAPPER,
+                     TestCase, assert_sleeps, code_folder, confinement_here, environment, fill,
+                     open_terminal, opened_file, preloadable, read_exactly, read_until, run, settle,
+                     settled_into_a_wait, skip_beyond_descriptor_limit, start_piped, state,
                      status_fields, status_once_ended, still_running, strace_refusal, wait_until,
                      youngest_descendant)
 
@@ -76,7 +76,7 @@ class ExactBytes(TestCase):
         for given, verdict in self.CASES:
             with self.subTest(given=given), tempfile.TemporaryFile() as out:
                 result = subprocess.run(COMMAND, input=given, stdout=out, stderr=subprocess.PIPE,
-                                        timeout=DEADLINE)
+                                        timeout=DEADLINE, env=environment())
                 out.seek(0)
                 self.assertEqual(out.read(), PROMPT + verdict,
                                  f"status {result.returncode}, stderr {result.stderr!r}")
@@ -91,7 +91,8 @@ class ExactBytes(TestCase):
         with tempfile.TemporaryFile() as given:
             given.write(b"29\n2\n2004\n")
             given.seek(0)
-            result = subprocess.run(COMMAND, stdin=given, capture_output=True, timeout=DEADLINE)
+            result = subprocess.run(COMMAND, stdin=given, capture_output=True, timeout=DEADLINE,
+                                    env=environment())
         self.assertEqual(result.stdout, PROMPT + VALID)
 
     def test_arguments_and_environment_change_nothing(self):
@@ -324,7 +325,7 @@ class OutputFaults(TestCase):
         os.close(reader)
         try:
             result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=writer,
-                                    stderr=subprocess.PIPE, timeout=DEADLINE)
+                                    stderr=subprocess.PIPE, timeout=DEADLINE, env=environment())
         finally:
             os.close(writer)
         self.assert_lost_quietly(result)
@@ -332,7 +333,7 @@ class OutputFaults(TestCase):
     def test_a_reader_that_leaves_after_the_prompt(self):
         reader, writer = os.pipe()
         process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
-                                   stderr=subprocess.PIPE)
+                                   stderr=subprocess.PIPE, env=environment())
         os.close(writer)
         self.assertEqual(read_exactly(reader, PROMPT, writer=process.pid), PROMPT)
         os.close(reader)
@@ -343,7 +344,7 @@ class OutputFaults(TestCase):
     def test_a_full_device(self):
         with open("/dev/full", "wb") as full:
             result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=full,
-                                    stderr=subprocess.PIPE, timeout=DEADLINE)
+                                    stderr=subprocess.PIPE, timeout=DEADLINE, env=environment())
         self.assert_lost_quietly(result)
 
     @unittest.skipIf(WINDOWS, "Windows has no file-size limit")
@@ -368,7 +369,7 @@ class OutputFaults(TestCase):
                      "so the module never sees it closed")
     def test_standard_output_closed(self):
         result = subprocess.run(COMMAND, input=b"1 1 2000\n", stdout=None,
-                                stderr=subprocess.PIPE, timeout=DEADLINE,
+                                stderr=subprocess.PIPE, timeout=DEADLINE, env=environment(),
                                 preexec_fn=lambda: os.close(1))
         self.assert_lost_quietly(result)
 
@@ -484,6 +485,7 @@ class ConfinedRuns:
         command that execs what follows it in the same process, as
         strace -D does. Gives the pid."""
         given = {0: stdin, 1: stdout, 2: stderr, 3: descriptor_3, **(inherited or {})}
+        skip_beyond_descriptor_limit(self, given)
         actions = [(os.POSIX_SPAWN_CLOSE, target) if fd is None else
                    (os.POSIX_SPAWN_DUP2, fd, target)
                    for target, fd in given.items() if fd is not None or target < 3]
@@ -896,30 +898,25 @@ class Confinement(ConfinedRuns, TestCase):
     def start_with_foreign_code(self, stack, environment_, library, name, policy):
         """A waiting run among the foreign code given, in a folder of its
         own, which is the run's working folder."""
-        folder = stack.enter_context(tempfile.TemporaryDirectory())
+        folder = stack.enter_context(code_folder())
         env = {"VENDREL_FORBIDDEN": "nothing"}
         if library:
             # A name with a number's place in it is that many copies' names.
             names = [name.format(number) for number in range(16)] if "{}" in name else [name]
-            copies = [os.path.join(folder, "libvendrel_forged.so" if name == "unmapped" else name)
+            copies = ["./" + ("libvendrel_forged.so" if name == "unmapped" else name)
                       for name in names]
             for copy in copies:
                 if library == FORGED_DYNAMIC:
-                    forge_dynamic_section(library, copy, unmapped=name == "unmapped")
+                    forge_dynamic_section(library, os.path.join(folder, copy),
+                                          unmapped=name == "unmapped")
                 else:
-                    shutil.copy(library, copy)
+                    shutil.copy(library, os.path.join(folder, copy))
             env.update({key: value.format(library=":".join(copies))
                         for key, value in environment_.items()})
         _, held = self.pipe()
         # Started from there (through no other program, into which the
         # foreign code would go as well).
-        previous = os.getcwd()
-        os.chdir(folder)
-        try:
-            return self.start_waiting("strict", parent=policy, env=env,
-                                      inherited={2: held, 5: held})
-        finally:
-            os.chdir(previous)
+        return self.start_waiting("strict", parent=policy, env=env, inherited={2: held, 5: held})
 
     @unittest.skipUnless(CONFINED and not WRAPPER, "the run under a runner is the runner's")
     def test_foreign_code_takes_the_filter(self):

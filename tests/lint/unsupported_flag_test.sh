@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# unsupported_flag_test.sh SOURCE CMAKE CXX: a flag the compiler only warns
-# about is not taken for supported. A compiler that warns of the stack
-# protector, as GCC does for targets without one (hppa, alpha), and fails
-# on that warning under -Werror, stands in for CXX in a scratch configure:
-# no compile command may carry the flag, while the others are still taken.
+# unsupported_flag_test.sh SOURCE CMAKE CXX SCRATCH: a flag the compiler
+# only warns about is not taken for supported. A compiler that warns of the
+# stack protector, as GCC does for targets without one (hppa, alpha), and
+# fails on that warning under -Werror, stands in for CXX in a scratch
+# configure: no compile command may carry the flag, while the others are
+# still taken. The stand-in is made in SCRATCH, a folder of the build's,
+# since TMPDIR may be mounted noexec.
 set -euo pipefail
-source=$1 cmake=$2 cxx=$3
-work=$(mktemp -d)
+source=$1 cmake=$2 cxx=$3 scratch=$4
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/unsupported-flag.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cat >"$work/c++" <<WRAPPER
 #!/bin/sh

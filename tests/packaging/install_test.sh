@@ -3,13 +3,15 @@
 # scratch root with DESTDIR, as a distribution's packaging does, and runs the
 # installed program. The folders are the build's own, as configured (a
 # distribution's layout, or a store's absolute paths): with DESTDIR nothing
-# is written outside the scratch root, wherever they point.
+# is written outside the scratch root, wherever they point. The root is in
+# the build folder, since the program is run from there and TMPDIR may be
+# mounted noexec.
 set -euo pipefail
 build=$1
 bindir=$2
 mandir=$3
 docdir=$4
-root=$(mktemp -d)
+root=$(mktemp -d "$build/install-test.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 
 DESTDIR=$root cmake --install "$build" >/dev/null

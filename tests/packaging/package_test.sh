@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD VERSION ARCHITECTURE [NOT_DEBIAN]: builds the Debian
-# package twice into temporary folders, the second under another umask,
-# checks that the two are the same bytes, then checks the package's metadata
-# and contents, that lintian finds nothing at warning level or above, and
-# that the program is hardened. Skipped (77) where the build's install
-# layout is not Debian's (NOT_DEBIAN names its folders).
+# package three times into temporary folders, each under another umask,
+# checks that they are the same bytes with every folder 0755, then checks
+# the package's metadata and contents, that lintian finds nothing at warning
+# level or above, and that the program is hardened. Skipped (77) where the
+# build's install layout is not Debian's (NOT_DEBIAN names its folders).
 set -euo pipefail
 build=$1
 version=$2
@@ -30,13 +30,17 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
 fi
 export SOURCE_DATE_EPOCH
 
-# The second under the umask an ordinary user has on Debian 13.
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/first" >/dev/null 2>&1
-(umask 0002 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/second" >/dev/null 2>&1)
-package=$work/first/vendrel_${version}_${architecture}.deb
-[[ -f $package ]] || { echo "no package at $package"; ls "$work/first"; exit 1; }
-cmp "$package" "$work/second/vendrel_${version}_${architecture}.deb" ||
-  { echo "two builds differ"; exit 1; }
+# Under Debian 12's umask, an ordinary user's on Debian 13, and a private
+# one: the same bytes each time.
+for umask in 0022 0002 0077; do
+  (umask $umask && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/$umask" >/dev/null 2>&1)
+done
+package=$work/0022/vendrel_${version}_${architecture}.deb
+[[ -f $package ]] || { echo "no package at $package"; ls "$work/0022"; exit 1; }
+for umask in 0002 0077; do
+  cmp "$package" "$work/$umask/vendrel_${version}_${architecture}.deb" ||
+    { echo "the builds under umask 0022 and $umask differ"; exit 1; }
+done
 
 dpkg-deb --info "$package"
 # Each listing is read whole before it is searched: a search that stopped at
@@ -53,6 +57,14 @@ for file in ./usr/bin/vendrel ./usr/share/man/man1/vendrel.1.gz \
             ./usr/share/doc/vendrel/copyright ./usr/share/doc/vendrel/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || { echo "missing file: $file"; fail=1; }
 done
+
+# Every folder can be entered by anyone, whoever built the package.
+while read -r mode _ _ _ _ path; do
+  if [[ $mode == d* && $mode != drwxr-xr-x ]]; then
+    echo "folder $path is $mode"
+    fail=1
+  fi
+done <<<"$contents"
 
 "$lintian" --fail-on error,warning "$package" || { echo "lintian found faults"; fail=1; }
 
