@@ -31,6 +31,10 @@ LONG_INPUTS = [
     ("whitespace with a carriage return every fourth byte", b"", b"  \t\r", b"31 12 1999\n"),
 ]
 PER_BYTE_BARS = [1.0, 1.0, 1.0, 3.0]
+# 32-bit x86 spends some 85 to 100 instructions more on each 512-byte chunk: its
+# SSE2 scan, chosen at run time, is a call of its own, with half the vector
+# registers, and its read costs more.
+PER_BYTE_BARS_32_BIT_X86 = [1.2, 1.2, 1.2, 3.0]
 # How the tables name each contender of a whole run.
 DESCRIPTIONS = {
     "vendrel": "vendrel",
@@ -178,6 +182,13 @@ def alternated(names, runs, measure):
     return {name: statistics.median(values) for name, values in samples.items()}
 
 
+def is_32_bit_x86(path):
+    """Whether the ELF program at `path` is for 32-bit x86 (EM_386)."""
+    with open(path, "rb") as program:
+        header = program.read(20)
+    return header[:6] == b"\x7fELF\x01\x01" and header[18:20] == b"\x03\x00"
+
+
 def write_long_input(path, head, unit, tail, mib):
     with open(path, "wb") as data:
         data.write(head)
@@ -271,15 +282,17 @@ def main():
 
         # What each byte of a long run costs the reader.
         short = counts["vendrel"]
+        x86_32 = is_32_bit_x86(programs["vendrel"])
         per_byte = []
-        for (label, head, unit, tail), bar in zip(LONG_INPUTS, PER_BYTE_BARS):
+        for (label, head, unit, tail), bar in zip(
+                LONG_INPUTS, PER_BYTE_BARS_32_BIT_X86 if x86_32 else PER_BYTE_BARS):
             path = os.path.join(work, "long")
             write_long_input(path, head, unit, tail, 8)
             body = 8 * MIB
             per_byte.append((label, (instructions(programs["vendrel"], path) - short) / body, bar))
         print("\nInstructions per byte of 8 MiB of input (callgrind, minus a run on one short "
               "line):\n")
-        print("| 8 MiB of | instructions per byte | bar |")
+        print(f"| 8 MiB of | instructions per byte | bar{' on 32-bit x86' if x86_32 else ''} |")
         print("|---|--:|--:|")
         for label, cost, bar in per_byte:
             print(f"| {label} | {cost:.2f} | {bar:.1f} |")

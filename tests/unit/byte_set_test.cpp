@@ -41,6 +41,11 @@ void check_scan(Set set) {
       EXPECT_EQ(find_first_not_in(set, buffer.data() + offset), buffer.data() + offset + length)
           << "offset " << offset << ", run of " << length << ", stopped by byte "
           << int{static_cast<unsigned char>(buffer[offset + length])};
+#if VENDREL_SSE2_AT_RUN_TIME
+      // The scan for a processor without SSE2, which this one does not run.
+      EXPECT_EQ(scan_blocks<false>(set, buffer.data() + offset), buffer.data() + offset + length)
+          << "without SSE2: offset " << offset << ", run of " << length;
+#endif
     }
   }
 }
