@@ -1,14 +1,17 @@
 """What the tests of the built vendrel share: where the binary is and what
 runs it, the texts it writes, and helpers to run it and read what it writes."""
 
+import collections
 import contextlib
 import faulthandler
 import functools
+import json
 import os
 import resource
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -65,32 +68,103 @@ def status_fields(pid="self"):
                 (line.split(":", 1) for line in status.read().splitlines())}
 
 
-def _own_status():
-    """The tests' own process's status fields, where there is a /proc."""
+# What a child started here may be given of seccomp, asked once of a Python
+# child of the tests' own, started as a run is: whether the kernel takes
+# strict mode from it (PR_SET_SECCOMP), which it ends with the one call it
+# may not make there, exit_group, killed; whether it takes a filter of its
+# own, after no_new_privs; and the filters it inherits from the tests'
+# parents (a container's default profile, systemd-nspawn's, a build box's),
+# as /proc counts them (Linux 5.9 on) before and after its own. The kernel
+# takes no strict mode from a process under a filter.
+_PROBE = r"""
+import ctypes, json, os, signal, struct
+libc = ctypes.CDLL(None, use_errno=True)
+word = ctypes.c_ulong
+
+def prctl(*words):
+    return None if libc.prctl(*map(word, words)) == 0 else os.strerror(ctypes.get_errno())
+
+def status():
     try:
-        return status_fields()
+        with open("/proc/self/status", encoding="ascii") as status:
+            return {key: value.strip() for key, value in
+                    (line.split(":", 1) for line in status.read().splitlines())}
     except OSError:
         return {}
 
+before = status()
+reader, writer = os.pipe()
+child = os.fork()
+if child == 0:
+    refused = prctl(22, 1, 0, 0, 0)  # PR_SET_SECCOMP, SECCOMP_MODE_STRICT
+    os.write(writer, b"taken" if refused is None else refused.encode())
+    os._exit(0)
+os.close(writer)
+said = os.read(reader, 256).decode()
+ending = os.waitpid(child, 0)[1]
+killed = os.WIFSIGNALED(ending) and os.WTERMSIG(ending) == signal.SIGKILL
+strict = None if said == "taken" or (not said and killed) else said or f"status {ending}"
+# One instruction, BPF_RET | BPF_K: SECCOMP_RET_ALLOW.
+code = ctypes.create_string_buffer(struct.pack("=HBBI", 0x06, 0, 0, 0x7FFF0000))
 
-# The seccomp filters the tests' own parent set (a container's default
-# profile, systemd-nspawn's, a build box's), which every run inherits, even
-# one that refuses nothing. The kernel takes no strict mode from a process
-# under a filter: there a run that would take it takes its own filter on top
-# of the inherited ones.
-_OWN = _own_status()
-STRICT_MODE_HERE = _OWN.get("Seccomp", "0") == "0"
-INHERITED_FILTERS = int(_OWN.get("Seccomp_filters", "0" if STRICT_MODE_HERE else "1"))
+class Program(ctypes.Structure):
+    _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.c_void_p)]
+
+program = Program(1, ctypes.addressof(code))
+prctl(38, 1, 0, 0, 0)  # PR_SET_NO_NEW_PRIVS
+refused = libc.prctl(word(22), word(2), ctypes.byref(program), word(0), word(0))
+own = None if refused == 0 else os.strerror(ctypes.get_errno())
+after = status()
+print(json.dumps({"strict": strict, "filter": own, "before": before, "after": after}))
+"""
 
 
-def confinement_here(seccomp, filters):
-    """What /proc shows of a run here (its Seccomp and Seccomp_filters), given
-    what it shows under no inherited filter: the inherited filters counted
-    too, and the filter in strict mode's place."""
-    if STRICT_MODE_HERE:
-        return seccomp, str(filters)
-    own = 1 if seccomp == "1" else int(filters)
-    return "2", str(own + INHERITED_FILTERS)
+class Surroundings(collections.namedtuple(
+        "Surroundings", "strict_refused filter_refused inherited counted")):
+    """What a child started here may be given: why the kernel refuses it
+    strict mode and a filter of its own (None where it takes either), how
+    many filters it inherits, and whether /proc counts them."""
+
+    def filter_refusal(self):
+        """Why no run here can show its own filter, or None where it can."""
+        if self.filter_refused is None:
+            return None
+        return (f"a process started here may take no seccomp filter of its own "
+                f"({self.filter_refused}), so no run here can show its confinement")
+
+
+@functools.cache
+def surroundings():
+    """What a child started here may be given, probed once."""
+    probe = subprocess.run([sys.executable, "-I", "-S", "-c", _PROBE], capture_output=True,
+                           timeout=DEADLINE, env={})
+    if probe.returncode != 0:
+        raise RuntimeError(f"the probe of seccomp here failed: {probe.stderr.decode()}")
+    learnt = json.loads(probe.stdout)
+    before, after = learnt["before"], learnt["after"]
+    counted = "Seccomp_filters" in before
+    # Uncounted, the filters only show as the mode: at least one.
+    inherited = (int(before["Seccomp_filters"]) if counted
+                 else int(before.get("Seccomp", "0") != "0"))
+    if learnt["filter"] is None and counted and int(after["Seccomp_filters"]) != inherited + 1:
+        raise RuntimeError(f"the probe's own filter was not counted: {before} {after}")
+    return Surroundings(learnt["strict"], learnt["filter"], inherited, counted)
+
+
+def confinement_here(seccomp, filters, takes_a_filter=True):
+    """What /proc shows of a run here (its Seccomp and Seccomp_filters),
+    given what it shows under no inherited filter on a kernel that gives
+    strict mode: the inherited filters counted too, and where the kernel
+    here refuses strict mode, the run's filter in its place (none where the
+    run is refused a filter as well); no count where /proc shows none."""
+    here = surroundings()
+    own = int(filters)
+    if seccomp == "1" and here.strict_refused is not None:
+        seccomp, own = ("2", 1) if takes_a_filter else ("0", 0)
+    count = own + here.inherited
+    if seccomp == "0" and count:
+        seccomp = "2"
+    return seccomp, str(count) if here.counted else ""
 
 
 def environment(env=None, under_valgrind=UNDER_VALGRIND):

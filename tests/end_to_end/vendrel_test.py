@@ -22,8 +22,8 @@ from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBID
                      TestCase, assert_sleeps, code_folder, confinement_here, environment, fill,
                      open_terminal, opened_file, preloadable, read_exactly, read_until, run, settle,
                      settled_into_a_wait, skip_beyond_descriptor_limit, start_piped, state,
-                     status_fields, status_once_ended, still_running, strace_refusal, wait_until,
-                     youngest_descendant)
+                     status_fields, status_once_ended, still_running, strace_refusal,
+                     surroundings, wait_until, youngest_descendant)
 
 # A run whose standard input is blocking and one whose input another process
 # left non-blocking: on Linux the kernel's strict mode and the filter.
@@ -553,6 +553,11 @@ class ConfinedRuns:
         raise AssertionError("the run did not end")
 
     def setUp(self):
+        # A run confines itself only where a process started here may take
+        # a filter of its own.
+        refusal = CONFINED and surroundings().filter_refusal()
+        if refusal:
+            self.skipTest(refusal)
         self.held = set()
         self.addCleanup(lambda: [os.close(fd) for fd in self.held])
 
@@ -624,15 +629,15 @@ class ConfinedRuns:
             looks.append((state(pid), now))
             asleep = len(looks) > 1 and looks[-2] == looks[-1] and looks[-1][0] == "S"
             return (asleep or (now[0] != expected[0] and now[0] != "0")
-                    or int(now[1] or 0) > int(expected[1]))
+                    or int(now[1] or 0) > int(expected[1] or 0))
         wait_until(lambda: self.confinement_of(pid) == expected, hopeless=past)
         return self.status_of(pid)
 
-    def assert_confinement(self, fields, seccomp, filters):
+    def assert_confinement(self, fields, seccomp, filters, takes_a_filter=True):
         """The status fields show here what (seccomp, filters) is under no
-        inherited filter."""
+        inherited filter (see confinement_here)."""
         self.assertEqual((fields["Seccomp"], fields.get("Seccomp_filters", "")),
-                         confinement_here(seccomp, filters))
+                         confinement_here(seccomp, filters, takes_a_filter))
 
     def assert_every_thread_filtered(self, pid):
         for task in os.listdir(f"/proc/{pid}/task"):
@@ -1079,20 +1084,32 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
     NO_CLOSE_RANGE = ("close_range:error=ENOSYS",)
     EITHER_FILTERED = {"strict": ("2", 1), "filter": ("2", 1)}
     # (what, calls strace refuses, refusing_parent's words, mode: (Seccomp,
-    # Seccomp_filters) as each suits)
+    # Seccomp_filters) as each suits, whether the kernel stood in for gives
+    # the run a filter)
     CASES = [
-        ("/proc listed", NO_CLOSE_RANGE, (), {"strict": ("1", 0), "filter": ("2", 1)}),
-        ("no /proc", NO_CLOSE_RANGE, ("--without-proc",), EITHER_FILTERED),
+        ("/proc listed", NO_CLOSE_RANGE, (), {"strict": ("1", 0), "filter": ("2", 1)}, True),
+        ("no /proc", NO_CLOSE_RANGE, ("--without-proc",), EITHER_FILTERED, True),
         ("a /proc that is no procfs, listing 0 and 1", NO_CLOSE_RANGE, ("--lying-proc",),
-         EITHER_FILTERED),
+         EITHER_FILTERED, True),
         ("a listing of /proc that fails", (*NO_CLOSE_RANGE, "getdents64:error=EIO"), (),
-         EITHER_FILTERED),
+         EITHER_FILTERED, True),
         # Before Linux 4.14, with no filters (sparc's kernel): both questions
-        # of filters and prctl's (its first call, and its fourth, which asks
-        # for the filter) refused as such a kernel refuses them.
-        ("strict mode alone", ("seccomp:error=EINVAL", "prctl:error=EINVAL:when=1..4+3"), (),
-         {"strict": ("1", 0), "filter": ("0", 0)}),
+        # of filters and prctl's that ask for one refused as such a kernel
+        # refuses them. Where the kernel here refuses strict mode too (under
+        # a parent's filter), the run goes on under the inherited filters.
+        ("strict mode alone", ("seccomp:error=EINVAL", "prctl:error=EINVAL:when={filter_asks}"),
+         (), {"strict": ("1", 0), "filter": ("0", 0)}, False),
     ]
+
+    @staticmethod
+    def filter_asks(mode):
+        """strace's numbers of the run's prctl calls that ask for a filter:
+        its first (a null program's, a question of seccomp), and the one
+        after the mode's question and no_new_privs, which follow a refused
+        strict mode where the run asks for that and the kernel here refuses
+        it."""
+        last = 5 if mode == "strict" and surroundings().strict_refused else 4
+        return f"1..{last}+{last - 1}"
 
     def setUp(self):
         super().setUp()
@@ -1101,12 +1118,14 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
             self.skipTest(refusal)
 
     def test_the_mode_follows_what_the_kernel_and_the_listing_prove(self):
-        for what, refused, policy, modes in self.CASES:
+        for what, refusals, policy, modes, takes_a_filter in self.CASES:
             for mode, (seccomp, filters) in modes.items():
                 with self.subTest(what=what, mode=mode):
                     if policy and not gives_a_mount_namespace():
                         self.skipTest(NO_NAMESPACE)
                     _, held = self.pipe()
+                    refused = [words.format(filter_asks=self.filter_asks(mode))
+                               for words in refusals]
                     calls = ",".join(sorted({words.split(":")[0] for words in refused}))
                     # -D: strace traces from a process of its own, and the
                     # pid spawned is the run's.
@@ -1116,7 +1135,8 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
                         mode, inherited={2: held, 3: held, 100: held},
                         through=[*strace, *([REFUSING_PARENT, *policy, "--"] if policy else [])])
                     # The prompt comes once the run has confined itself.
-                    self.assert_confinement(self.status_of(pid), seccomp, filters)
+                    self.assert_confinement(self.status_of(pid), seccomp, filters,
+                                            takes_a_filter)
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                     self.answers_the_date(pid, writer, out_reader)
 

@@ -6,6 +6,8 @@
 // child takes the filter instead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,20 +30,49 @@
 namespace vendrel::platform {
 namespace {
 
-// Whether the kernel takes strict mode from the tests' process: not under a
-// filter its parent set. Read before any child confines itself, since a
-// confined child can no longer open /proc.
-bool const strict_mode_here = [] {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Seccomp:", 0) == 0) {
-      return line.find_first_not_of("\t ", 8) == std::string::npos ||
-             line[line.find_first_not_of("\t ", 8)] == '0';
+// Why the kernel refuses a child of the tests' here the mode (its error; 0
+// where it takes it): strict mode, which a parent's filter rules out, or a
+// filter of its own that allows every call, which a parent's policy may
+// refuse. Asked of a child started as every test's is, rather than read
+// from /proc, which a build root may not mount; it ends with the one end
+// strict mode leaves it (exit, not exit_group).
+int refusal_here(Confinement mode) {
+  pid_t const child = ::fork();
+  if (child == 0) {
+    long taken = 0;
+    if (mode == Confinement::kStrict) {
+      taken = ::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_STRICT, 0, 0, 0);
+    } else {
+      sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+      sock_fprog const program{.len = 1, .filter = &allow};
+      ::syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+      taken = ::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0);
+    }
+    ::syscall(SYS_exit, taken == 0 ? 0 : errno);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return ECHILD;
+  }
+  return WEXITSTATUS(status);
+}
+
+// Asked once, before any test's child confines itself.
+bool const strict_mode_here = refusal_here(Confinement::kStrict) == 0;
+int const filter_refusal = refusal_here(Confinement::kFilter);
+
+// A test of children that confine themselves: skipped, naming why, where a
+// child here may take no filter of its own, and so shows no confinement.
+template <class Parameter>
+class ConfiningTest : public testing::TestWithParam<Parameter> {
+ protected:
+  void SetUp() override {
+    if (filter_refusal != 0) {
+      GTEST_SKIP() << "a process started here may take no seccomp filter of its own ("
+                   << std::strerror(filter_refusal) << "), so no child can show its confinement";
     }
   }
-  return true;
-}();
+};
 
 // The mode a child takes here where it would take `wanted` under no filter.
 Confinement here(Confinement wanted) {
@@ -66,7 +96,7 @@ struct Ending {
   int signal = 0;
 };
 
-class Confined : public testing::TestWithParam<Confinement> {
+class Confined : public ConfiningTest<Confinement> {
  protected:
   // Runs `calls` in a child on the test's pipes once it has confined itself,
   // then ends it with status 3; a child that found itself in another mode
@@ -245,7 +275,7 @@ Surroundings const kSurroundings[] = {
     {"OutputClosed", [](char const*) { ::close(kStandardOutput); }, Confinement::kStrict},
 };
 
-class ConfinedIn : public testing::TestWithParam<Surroundings> {};
+class ConfinedIn : public ConfiningTest<Surroundings> {};
 
 // The child ends with 3 in the expected mode, 4 in another; a thread left
 // running would keep it from ending at all. The terminal's other side stays
