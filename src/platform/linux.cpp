@@ -74,43 +74,29 @@ bool may_confine() noexcept {
   return VENDREL_CONFINE;
 }
 
-// What the kernel has of seccomp, as far as the process can tell.
-enum class Seccomp : std::uint8_t {
-  kPresent,  // either mode may be asked for
-  kMissing,  // no seccomp here: a kernel without it, or qemu's user mode
-  kRefused,  // every question refused by a parent's policy, which proves no absence
-};
-
-// Asked first in the one cheap call Linux 4.14 on answers (which action it
-// knows); where that is refused (an older kernel, or a parent's policy), by
-// asking it to take a filter from a null program, which a kernel that has
-// filters faults reading (EFAULT), whatever no_new_privs says: through
-// seccomp() (Linux 3.17 on), then through prctl (3.5 on), so that a parent
-// refusing one way is not taken for a kernel without filters; last, whether
-// a kernel that has strict mode alone (sparc's) tells the process's mode. A
-// kernel without seccomp answers each with ENOSYS or EINVAL, as qemu's user
-// mode does, which keeps seccomp from the programs it runs and writes its
-// own errors to the descriptors it was given: there they stay open. Any
-// other answer is a parent's refusal.
-Seccomp has_seccomp() noexcept {
-  bool refused = false;
+// Whether the kernel has seccomp, as far as the process can tell: asked
+// first in the one cheap call Linux 4.14 on answers (which action it knows);
+// where that is refused (an older kernel, or a parent's policy), by asking
+// it to take a filter from a null program, which a kernel that has filters
+// faults reading (EFAULT), whatever no_new_privs says: through seccomp()
+// (Linux 3.17 on), then through prctl (3.5 on), so that a parent refusing
+// one way is not taken for a kernel without filters; last, whether a kernel
+// that has strict mode alone (sparc's) tells the process's mode. A kernel
+// without seccomp answers each with ENOSYS or EINVAL, as qemu's user mode
+// does; a parent's policy may answer anything, those two as well, so no
+// answer tells the two apart. Either way neither mode can be had, and none
+// is asked for.
+bool has_seccomp() noexcept {
   // Whether an answer shows seccomp there: success, or the error given.
-  auto const shows_it = [&refused](long result, int error_of_presence) {
-    if (result >= 0) {
-      return true;
-    }
-    int const error = errno;
-    refused = refused || (error != ENOSYS && error != EINVAL && error != error_of_presence);
-    return error == error_of_presence;
+  auto const shows_it = [](long result, int error_of_presence) {
+    return result >= 0 || errno == error_of_presence;
   };
   std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
-  if (shows_it(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action), 0) ||
-      shows_it(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr), EFAULT) ||
-      shows_it(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0), EFAULT) ||
-      shows_it(::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0), 0)) {
-    return Seccomp::kPresent;
-  }
-  return refused ? Seccomp::kRefused : Seccomp::kMissing;
+  return shows_it(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action), 0) ||
+         shows_it(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr), EFAULT) ||
+         shows_it(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0),
+                  EFAULT) ||
+         shows_it(::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0), 0);
 }
 
 // Whether a standard stream can be left to strict mode, which checks no
@@ -455,18 +441,16 @@ Confinement confine(bool output_is_terminal) noexcept {
   if (!may_confine()) {
     return Confinement::kNone;
   }
-  Seccomp const seccomp = has_seccomp();
-  if (seccomp == Seccomp::kMissing) {
-    return Confinement::kNone;
-  }
+  // Closing needs no seccomp, and no answer of seccomp's tells a kernel
+  // without it from a parent's policy: the descriptors are closed first,
+  // whatever it answers, and where it shows no seccomp the run goes on with
+  // its standard streams alone.
   bool const only_the_standard_streams =
       closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
   if (!only_the_standard_streams) {
     closes_every_numbered_descriptor_from_3();
   }
-  // A parent that refuses every question of seccomp refuses either mode:
-  // the run goes on with its standard streams alone.
-  if (seccomp == Seccomp::kRefused) {
+  if (!has_seccomp()) {
     return Confinement::kNone;
   }
   // Nor a terminal, whose flags any job of its session may change.

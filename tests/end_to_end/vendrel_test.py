@@ -781,8 +781,19 @@ class Confinement(ConfinedRuns, TestCase):
     # a call shows it: (what, the parent's policy, the build it applies to,
     # the descriptors the run inherits besides its streams). In each the run
     # takes a filter of its own on top of the parent's, binding every thread,
-    # and keeps only its standard streams.
+    # and keeps only its standard streams; where the parent answers as a
+    # kernel without seccomp (WITHOUT_SECCOMP), it takes none, the parent's
+    # filter alone binding it, and keeps only its standard streams all the
+    # same.
     SURROUNDINGS = [
+        # No answer tells these from a kernel without seccomp.
+        ("a parent answers seccomp() and prctl's seccomp calls with EINVAL",
+         ("seccomp:EINVAL", "prctl=22:EINVAL", "prctl=21:EINVAL"), None, (2, 5, 9)),
+        ("a parent answers seccomp() with ENOSYS and prctl's seccomp calls with EINVAL",
+         ("seccomp:ENOSYS", "prctl=22:EINVAL", "prctl=21:EINVAL"), None, (2, 5, 9)),
+        ("the same in a static program, with every descriptor the limit allows open",
+         ("seccomp:ENOSYS", "prctl=22:EINVAL", "prctl=21:EINVAL", "--nofile=16"), "static",
+         tuple(range(2, 16))),
         ("Linux 3.17 to 4.13: no SECCOMP_GET_ACTION_AVAIL", ("seccomp=2:EINVAL",), None,
          (2, 5, 1000)),
         ("Linux 3.5 to 3.16: no seccomp call", ("seccomp:ENOSYS",), None, (2, 5, 1000)),
@@ -831,6 +842,10 @@ class Confinement(ConfinedRuns, TestCase):
     ]
     # Policies that give the run namespaces of its own.
     NAMESPACED = ("--without-proc", "--lying-proc", "--keep-privileges", "--init-nofile=")
+    # Words of a parent answering every question of seccomp as a kernel
+    # without it does.
+    WITHOUT_SECCOMP = ({"seccomp:EINVAL", "seccomp:ENOSYS"}, {"prctl=22:EINVAL"},
+                       {"prctl=21:EINVAL"})
 
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
@@ -852,8 +867,11 @@ class Confinement(ConfinedRuns, TestCase):
                     inherited={target: held for target in inherited})
                 # Beside an init, the run is the parent's grandchild.
                 run = youngest_descendant(pid)
-                # Its own filter, on top of the parent's where there is one.
-                filters = 2 if any(":" in word for word in policy) else 1
+                # Its own filter, on top of the parent's where there is one;
+                # the parent's alone where it answers as no seccomp.
+                refused = any(":" in word for word in policy)
+                without_seccomp = all(words & set(policy) for words in self.WITHOUT_SECCOMP)
+                filters = 1 + refused - without_seccomp
                 self.assert_confinement(self.once_confined(run, "2", filters), "2", filters)
                 self.assert_every_thread_filtered(run)
                 self.assertEqual(sorted(os.listdir(f"/proc/{run}/fd")), ["0", "1"])
@@ -1111,15 +1129,16 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
 
 @unittest.skipUnless(EMULATED, "only qemu's user mode refuses the program every seccomp call")
 class Emulated(ConfinedRuns, TestCase):
-    """qemu's user mode keeps seccomp from the programs it runs and writes
-    its own errors to the descriptors it was given: a run under it takes no
-    mode and closes nothing."""
+    """qemu's user mode keeps seccomp from the programs it runs, answering
+    as a kernel without it: a run under it takes no mode, and closes every
+    descriptor but its standard streams all the same."""
 
-    def test_a_waiting_run_keeps_the_descriptors_it_was_given(self):
+    def test_a_waiting_run_holds_only_its_standard_streams(self):
         _, held = self.pipe()
-        pid, writer, out_reader = self.start_waiting("strict", inherited={2: held, 3: held})
+        pid, writer, out_reader = self.start_waiting("strict",
+                                                     inherited={2: held, 5: held, 9: held})
         self.assertEqual(self.status_of(pid)["Seccomp"], confinement_here("0", 0)[0])
-        self.assertLessEqual({"0", "1", "2", "3"}, set(os.listdir(f"/proc/{pid}/fd")))
+        self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
         self.answers_the_date(pid, writer, out_reader)
 
 
