@@ -5,11 +5,8 @@
 //   read, write, exit and sigreturn, checks nothing, and costs a run no more
 //   than its one call, since there is no program for the kernel to take in.
 //   So it is taken only where read and write can reach nothing but what they
-//   should: the process has one thread (strict mode has no exit_group to end
-//   another) and holds no code but the program's own, which could start
-//   another later, standard input is open for reading only and output for
-//   writing only, both are blocking (strict mode has no poll to sleep in),
-//   and neither is a terminal, whose flags any job of its session may change;
+//   should, and no thread can outlive the run: may_take_strict_mode() asks
+//   each question, with its reason;
 // - a filter (linux_filter.hpp) everywhere else: the program keeps poll to
 //   sleep on a descriptor that is or becomes non-blocking, and the filter
 //   checks the descriptor of every read and write itself. Taking in a filter
@@ -375,6 +372,34 @@ void closes_every_numbered_descriptor_from_3() noexcept {
   }
 }
 
+// Closes every descriptor but the standard streams; whether that is proven,
+// so that only they are left.
+bool closes_every_descriptor_but_the_standard_streams() noexcept {
+  if (closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2()) {
+    return true;
+  }
+  closes_every_numbered_descriptor_from_3();
+  return false;
+}
+
+// The decision: whether strict mode, which checks no descriptor, has no poll
+// to sleep in and no exit_group to end another thread, may be taken here.
+// Each question changes nothing.
+bool may_take_strict_mode(bool only_the_standard_streams, bool output_is_terminal) noexcept {
+  // Its read and write reach any descriptor: none may be open but 0 and 1.
+  return only_the_standard_streams &&
+         // Each stream open for its one direction only (an output opened
+         // read-write would let the reader read the output file back), and
+         // blocking, since the run could not sleep on one that is not.
+         suits_strict_mode(kStandardInput) && suits_strict_mode(kStandardOutput) &&
+         // Neither a terminal, whose flags any job of its session may change.
+         !is_terminal(kStandardInput) && !output_is_terminal &&
+         // No code but the program's own, which could start a thread later.
+         loads_only_its_own_code() &&
+         // One thread, and no other task that shares the run's memory.
+         is_single_threaded();
+}
+
 bool enters_strict_mode() noexcept {
   return succeeds(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_STRICT, 0, 0, 0));
 }
@@ -445,18 +470,11 @@ Confinement confine(bool output_is_terminal) noexcept {
   // without it from a parent's policy: the descriptors are closed first,
   // whatever it answers, and where it shows no seccomp the run goes on with
   // its standard streams alone.
-  bool const only_the_standard_streams =
-      closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
-  if (!only_the_standard_streams) {
-    closes_every_numbered_descriptor_from_3();
-  }
+  bool const only_the_standard_streams = closes_every_descriptor_but_the_standard_streams();
   if (!has_seccomp()) {
     return Confinement::kNone;
   }
-  // Nor a terminal, whose flags any job of its session may change.
-  if (only_the_standard_streams && suits_strict_mode(kStandardInput) &&
-      !is_terminal(kStandardInput) && suits_strict_mode(kStandardOutput) && !output_is_terminal &&
-      loads_only_its_own_code() && is_single_threaded() && enters_strict_mode()) {
+  if (may_take_strict_mode(only_the_standard_streams, output_is_terminal) && enters_strict_mode()) {
     poll_is_refused = true;
     return Confinement::kStrict;
   }
