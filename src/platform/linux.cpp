@@ -152,17 +152,19 @@ char const* string_table(ElfW(Dyn) const* dynamic, ElfW(Addr) base) noexcept {
 }
 
 // The loaded objects as the loader lists them, in room of their own: each
-// library by the name it gives itself (DT_SONAME; none, for one that gives
-// none), and every name any object needs, each with the place in the list
-// of the object that needs it.
+// by the name it gives itself (DT_SONAME; none, for one that gives none),
+// the program first, and every name any object needs, each with the place
+// in that list of the object that needs it.
 struct LoadedObjects {
-  struct Named {
+  struct Needed {
     char const* name;
-    std::size_t place;
+    std::size_t by;
   };
-  std::array<Named, 16> libraries;
-  std::array<Named, 32> needed;
-  std::size_t library_count = 0;
+  // The program, the C library, its loader and thirteen more.
+  static constexpr std::size_t kRoom = 16;
+  std::array<char const*, kRoom> names;
+  std::array<Needed, 2 * kRoom> needed;
+  std::size_t count = 0;
   std::size_t needed_count = 0;
   std::size_t listed = 0;
   // How many objects the loader has loaded in every namespace, an audit
@@ -179,7 +181,7 @@ struct LoadedObjects {
 
 int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexcept {
   auto& loaded = *static_cast<LoadedObjects*>(data);
-  std::size_t const place = loaded.listed++;
+  ++loaded.listed;
   // A loader too old to count what it loaded tells too little.
   if (size < offsetof(dl_phdr_info, dlpi_subs)) {
     loaded.overflowed = true;
@@ -189,42 +191,90 @@ int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexc
   if (reinterpret_cast<ElfW(Addr)>(object->dlpi_phdr) == loaded.vdso_headers) {
     return 0;
   }
+  if (loaded.count == loaded.names.size()) {
+    loaded.overflowed = true;
+    return 1;
+  }
+  std::size_t const place = loaded.count++;
   ElfW(Dyn) const* const dynamic = dynamic_section(*object);
   char const* const strings =
       dynamic == nullptr ? nullptr : string_table(dynamic, object->dlpi_addr);
-  char const* soname = nullptr;
+  loaded.names[place] = nullptr;
   for (auto const* entry = dynamic; strings != nullptr && entry->d_tag != DT_NULL; ++entry) {
     if (entry->d_tag == DT_SONAME) {
-      soname = strings + entry->d_un.d_val;
+      loaded.names[place] = strings + entry->d_un.d_val;
     } else if (entry->d_tag == DT_NEEDED) {
       if (loaded.needed_count == loaded.needed.size()) {
         loaded.overflowed = true;
         return 1;
       }
-      loaded.needed[loaded.needed_count++] = {.name = strings + entry->d_un.d_val, .place = place};
+      loaded.needed[loaded.needed_count++] = {.name = strings + entry->d_un.d_val, .by = place};
     }
-  }
-  // The loader lists the program first.
-  if (place > 0) {
-    if (loaded.library_count == loaded.libraries.size()) {
-      loaded.overflowed = true;
-      return 1;
-    }
-    loaded.libraries[loaded.library_count++] = {.name = soname, .place = place};
   }
   return 0;
+}
+
+// Marks reached each object not reached yet that gives the name; how many
+// it marked.
+std::size_t reaches_the_named(LoadedObjects const& loaded, std::span<bool> reached,
+                              char const* name) noexcept {
+  std::size_t marked = 0;
+  for (std::size_t place = 0; place < loaded.count; ++place) {
+    if (!reached[place] && loaded.names[place] != nullptr && same_name(loaded.names[place], name)) {
+      reached[place] = true;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+// Whether every object is reached from the program (listed first) through
+// what it needs, by name, and what those need: each pass reaches the
+// objects that a reached one needs, until one reaches none. A preload is
+// reached by none, nor two that need each other, nor one that a library it
+// needs names back; and no name the object gives itself, nor its file's
+// (a preload may be called libc.so.6), is taken for a need it is not.
+bool reaches_every_object(LoadedObjects const& loaded) noexcept {
+  std::array<bool, LoadedObjects::kRoom> reached{};
+  reached[0] = true;
+  std::size_t count = 1;
+  for (std::size_t before = 0; before != count;) {
+    before = count;
+    for (auto const& need : std::span{loaded.needed}.first(loaded.needed_count)) {
+      if (reached[need.by]) {
+        count += reaches_the_named(loaded, reached, need.name);
+      }
+    }
+  }
+  return count == loaded.count;
+}
+
+// Whether no two objects give the same name: a preload that gives itself
+// the name of a library the program needs, and the loader has loaded
+// already (its own), would be reached by that name beside it.
+bool gives_each_name_once(LoadedObjects const& loaded) noexcept {
+  for (std::size_t one = 0; one < loaded.count; ++one) {
+    char const* const name = loaded.names[one];
+    for (std::size_t other = one + 1; name != nullptr && other < loaded.count; ++other) {
+      if (loaded.names[other] != nullptr && same_name(name, loaded.names[other])) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Whether the process holds nothing but the program's own code: the
 // program, the libraries it needs and those they need (the C library and
 // its loader among them), and the vDSO. A library the parent preloaded
-// (LD_PRELOAD, ld.so.preload) is needed by none, and its code may run at any
-// moment, in a signal handler for one, and start a thread after the run has
-// made sure it has one; strict mode would bind the run's thread alone, and
-// the filter binds them all. An audit library (LD_AUDIT) lies in a
-// namespace of the loader's own, which the list leaves out: the loader's
-// count of all it loaded tells it. The loader's list is read where it lies,
-// with no system call. A static program loads nothing else.
+// (LD_PRELOAD, ld.so.preload, ld.so --preload) is reached from the program
+// by none of these, and its code may run at any moment, in a signal handler
+// for one, and start a thread after the run has made sure it has one;
+// strict mode would bind the run's thread alone, and the filter binds them
+// all. An audit library (LD_AUDIT) lies in a namespace of the loader's own,
+// which the list leaves out: the loader's count of all it loaded tells it.
+// The loader's list is read where it lies, with no system call. A static
+// program loads nothing else.
 bool loads_only_its_own_code() noexcept {
   if (VENDREL_STATIC_PROGRAM) {
     return true;
@@ -234,24 +284,8 @@ bool loads_only_its_own_code() noexcept {
     loaded.vdso_headers = vdso + at_address<ElfW(Ehdr)>(vdso)->e_phoff;
   }
   ::dl_iterate_phdr(note_loaded_object, &loaded);
-  if (loaded.overflowed || loaded.loaded != loaded.listed) {
-    return false;
-  }
-  // std::ranges' algorithms are not in every C++ library the program is
-  // built with (libc++ 14 has none of these).
-  // NOLINTBEGIN(modernize-use-ranges)
-  auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
-  // Needed by its name, by another object than itself: a file's own name
-  // proves nothing (a preload may be called libc.so.6).
-  auto const is_needed = [&](LoadedObjects::Named const& library) {
-    return library.name != nullptr &&
-           std::any_of(needed.begin(), needed.end(), [&](LoadedObjects::Named const& name) {
-             return name.place != library.place && same_name(library.name, name.name);
-           });
-  };
-  auto const libraries = std::span{loaded.libraries}.first(loaded.library_count);
-  return std::all_of(libraries.begin(), libraries.end(), is_needed);
-  // NOLINTEND(modernize-use-ranges)
+  return !loaded.overflowed && loaded.loaded == loaded.listed && loaded.count > 0 &&
+         reaches_every_object(loaded) && gives_each_name_once(loaded);
 }
 
 // A library preloaded by the parent may have started a thread, which strict

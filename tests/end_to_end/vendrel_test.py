@@ -16,8 +16,9 @@ import time
 import tty
 import unittest
 
-from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL,
-                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, SELF_NEEDED, PROMPT, REFUSING_PARENT,
+from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, FORBIDDEN_CALL,
+                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, NAMED_AS_GIVEN, SELF_NEEDED, PROMPT,
+                     REFUSING_PARENT,
                      SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI, WINDOWS, WRAPPER,
                      TestCase, assert_sleeps, code_folder, confinement_here, environment, fill,
                      open_terminal, opened_file, preloadable, read_exactly, read_until, run, settle,
@@ -462,6 +463,18 @@ def forge_dynamic_section(library, copy, unmapped):
         file.write(image)
 
 
+def name_library(library, copy, name):
+    """Writes to `copy` the library (one with room in the name it gives
+    itself, DT_SONAME), giving itself `name` instead."""
+    image = bytearray(open(library, "rb").read())
+    at = image.index(b"libvendrel_named_as_given_")
+    room = image.index(b"\0", at) - at
+    assert len(name) <= room, f"no room for {name} in the library's name"
+    image[at:at + room] = name.encode().ljust(room, b"\0")
+    with open(copy, "wb") as file:
+        file.write(image)
+
+
 class ConfinedRuns:
     """Runs of vendrel on chosen descriptors, under a chosen parent, and
     what /proc tells of them while they wait."""
@@ -896,6 +909,16 @@ class Confinement(ConfinedRuns, TestCase):
          program_interpreter(VENDREL) if CONFINED and not STATIC else None, ()),
         ("a preload that needs its own name", {"LD_PRELOAD": "{library}"}, SELF_NEEDED,
          "libvendrel_self_needed.so", ()),
+        # The loader's name is needed (by the C library), and the loader is
+        # loaded already: two objects give it.
+        ("a preload that gives itself the loader's name (DT_SONAME)", {"LD_PRELOAD": "{library}"},
+         NAMED_AS_GIVEN, program_interpreter(VENDREL) if CONFINED and not STATIC else None, ()),
+        # Each needed by another, neither reached from the program.
+        ("two preloads that need each other", {"LD_PRELOAD": "{library}"}, CYCLE,
+         ("libvendrel_cycle_a.so", "libvendrel_cycle_b.so"), ()),
+        ("a preload that needs a library that needs it back",
+         {"LD_LIBRARY_PATH": ".", "LD_PRELOAD": "./libvendrel_cycle_a.so"}, CYCLE,
+         ("libvendrel_cycle_a.so", "libvendrel_cycle_b.so"), ()),
         ("a preload with a dynamic section before its own, naming it needed",
          {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "libvendrel_forged.so", ()),
         ("the same with that dynamic section in no memory at all",
@@ -919,16 +942,23 @@ class Confinement(ConfinedRuns, TestCase):
         folder = stack.enter_context(code_folder())
         env = {"VENDREL_FORBIDDEN": "nothing"}
         if library:
-            # A name with a number's place in it is that many copies' names.
-            names = [name.format(number) for number in range(16)] if "{}" in name else [name]
+            # A name with a number's place in it is that many copies' names;
+            # libraries given together, each its own name.
+            if isinstance(library, tuple):
+                placed = list(zip(library, name))
+            else:
+                names = [name.format(number) for number in range(16)] if "{}" in name else [name]
+                placed = [(library, name) for name in names]
             copies = ["./" + ("libvendrel_forged.so" if name == "unmapped" else name)
-                      for name in names]
-            for copy in copies:
-                if library == FORGED_DYNAMIC:
-                    forge_dynamic_section(library, os.path.join(folder, copy),
+                      for _, name in placed]
+            for (source, name), copy in zip(placed, copies):
+                if source == FORGED_DYNAMIC:
+                    forge_dynamic_section(source, os.path.join(folder, copy),
                                           unmapped=name == "unmapped")
+                elif source == NAMED_AS_GIVEN:
+                    name_library(source, os.path.join(folder, copy), name)
                 else:
-                    shutil.copy(library, os.path.join(folder, copy))
+                    shutil.copy(source, os.path.join(folder, copy))
             env.update({key: value.format(library=":".join(copies))
                         for key, value in environment_.items()})
         _, held = self.pipe()
