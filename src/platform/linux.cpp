@@ -325,9 +325,11 @@ bool closes_every_descriptor_from_2() noexcept {
 // policy), the open descriptors are listed in /proc and closed one by one.
 // Descriptor 2 is closed first, so that a table full up to its limit still
 // has room for the listing's own descriptor, which is closed last, so that
-// the listing goes on to the end.
+// the listing goes on to the end. The table is made the run's own first:
+// where it cannot be, another task that shares it may open a descriptor
+// the listing has passed, so what it lists is closed and nothing is proven.
 bool closes_each_listed_descriptor_from_2() noexcept {
-  ::syscall(SYS_unshare, CLONE_FILES);
+  bool const own_table = succeeds(::syscall(SYS_unshare, CLONE_FILES));
   ::syscall(SYS_close, 2);
   long const folder =
       ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -367,7 +369,7 @@ bool closes_each_listed_descriptor_from_2() noexcept {
     }
   }
   ::syscall(SYS_close, folder);
-  return listed;
+  return listed && own_table;
 }
 
 // The soft limit on descriptors, however the kernel and the parent let it be

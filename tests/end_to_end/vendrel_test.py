@@ -1101,6 +1101,11 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
          EITHER_FILTERED),
         ("a listing of /proc that fails", (*NO_CLOSE_RANGE, "getdents64:error=EIO"), (),
          EITHER_FILTERED),
+        # Another task may still share it: the listing proves nothing. (The
+        # run's first unshare is the table's; its second, of its memory, is
+        # left to succeed.)
+        ("a descriptor table that cannot be made the run's own",
+         (*NO_CLOSE_RANGE, "unshare:error=EPERM:when=1"), (), EITHER_FILTERED),
         # Before Linux 4.14, with no filters (sparc's kernel): both questions
         # of filters and prctl's (its first call, and its fourth, which asks
         # for the filter) refused as such a kernel refuses them.
