@@ -755,6 +755,22 @@ class Confinement(ConfinedRuns, TestCase):
                 env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "thread"}
                 self.assertEqual(self.whole_run(mode, env), (0, PROMPT + VALID, b""))
 
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to start a thread from"))
+    def test_a_thread_that_only_starts_and_waits_never_ends_the_run(self):
+        # The thread starts as the run confines itself: its own start-up
+        # (rseq, set_robust_list, rt_sigprocmask) and its waits (a yield, a
+        # private futex, a sleep) come before the filter or after it, as it
+        # happens, and the date comes a while after the prompt. In every run
+        # the filter lets them be, and the run answers.
+        for attempt in range(20):
+            with self.subTest(attempt=attempt), preloadable(FORBIDDEN_CALL) as library:
+                env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "waiting"}
+                pid, writer, out_reader = self.start_waiting("strict", env=env)
+                self.assert_confinement(self.status_of(pid), "2", 1)
+                time.sleep(0.2)
+                self.assert_every_thread_filtered(pid)
+                self.answers_the_date(pid, writer, out_reader)
+
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_where_close_range_is_refused_the_rest_is_closed_all_the_same(self):
         # A parent's own filter rules out strict mode, so the run takes its
