@@ -6,6 +6,9 @@
 # items (in an RPM, the first word of each of its items), each "- text" an
 # item; continuation lines keep their place.
 #
+# What stands under no dated release (Keep a Changelog's "## [Unreleased]")
+# is in neither: it belongs to no package yet.
+#
 # Debian wants every entry later than the one below it, while Keep a
 # Changelog gives dates alone: an entry is stamped at noon, and each older
 # release of the same day a minute before the one above it.
@@ -29,8 +32,10 @@ file(STRINGS ${INPUT} lines)
 set(text "")
 set(trailer "")
 set(last_date "")
+set(released FALSE)
 foreach(line IN LISTS lines)
   if(line MATCHES "^## \\[([^]]+)\\] - ([0-9]+)-([0-9]+)-([0-9]+)")
+    set(released TRUE)
     set(version ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_2})
     math(EXPR month "${CMAKE_MATCH_3}")
@@ -60,6 +65,10 @@ foreach(line IN LISTS lines)
       string(APPEND text "${trailer}vendrel (${version}) unstable; urgency=medium\n")
       set(trailer "\n -- ${MAINTAINER}  ${weekday}, ${day} ${month_name} ${year} ${hour}:${minute}:00 +0000\n\n")
     endif()
+  elseif(line MATCHES "^## ")
+    set(released FALSE)
+  elseif(NOT released)
+    # A line of no release's.
   elseif(line MATCHES "^### (.+)")
     set(kind ${CMAKE_MATCH_1})
     if(NOT FORMAT STREQUAL "rpm")
@@ -69,9 +78,9 @@ foreach(line IN LISTS lines)
     string(APPEND text "- ${kind}: ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^- (.+)")
     string(APPEND text "  * ${CMAKE_MATCH_1}\n")
-  elseif(line MATCHES "^  +(.+)" AND NOT trailer STREQUAL "" AND FORMAT STREQUAL "rpm")
+  elseif(line MATCHES "^  +(.+)" AND FORMAT STREQUAL "rpm")
     string(APPEND text "  ${CMAKE_MATCH_1}\n")
-  elseif(line MATCHES "^  +(.+)" AND NOT trailer STREQUAL "")
+  elseif(line MATCHES "^  +(.+)")
     string(APPEND text "    ${CMAKE_MATCH_1}\n")
   endif()
 endforeach()
