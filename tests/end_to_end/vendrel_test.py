@@ -1117,11 +1117,6 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
          EITHER_FILTERED),
         ("a listing of /proc that fails", (*NO_CLOSE_RANGE, "getdents64:error=EIO"), (),
          EITHER_FILTERED),
-        # Another task may still share it: the listing proves nothing. (The
-        # run's first unshare is the table's; its second, of its memory, is
-        # left to succeed.)
-        ("a descriptor table that cannot be made the run's own",
-         (*NO_CLOSE_RANGE, "unshare:error=EPERM:when=1"), (), EITHER_FILTERED),
         # Before Linux 4.14, with no filters (sparc's kernel): both questions
         # of filters and prctl's (its first call, and its fourth, which asks
         # for the filter) refused as such a kernel refuses them.
@@ -1176,6 +1171,23 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
             writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
             self.held.add(writer)
             self.answers_the_date(pid, writer, out_reader)
+
+    def test_a_listing_of_a_table_still_shared_proves_nothing(self):
+        # Without close_range, and with the run's first unshare, its
+        # table's, refused (its second, of its memory, is left to succeed):
+        # another task may still share the table and open a descriptor
+        # behind the listing, so the run closes every number as well and
+        # takes the filter, whichever mode its streams suit.
+        strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=close_range,unshare",
+                  "-e", "inject=close_range:error=ENOSYS", "-e", "inject=unshare:error=EPERM:when=1"]
+        for mode in INPUT_MODES:
+            with self.subTest(mode=mode):
+                _, held = self.pipe()
+                pid, writer, out_reader = self.start_waiting(
+                    mode, inherited={2: held, 3: held, 100: held}, through=strace)
+                self.assert_confinement(self.status_of(pid), "2", 1)
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.answers_the_date(pid, writer, out_reader)
 
 
 @unittest.skipUnless(EMULATED, "only qemu's user mode refuses the program every seccomp call")
