@@ -5,11 +5,8 @@
 //   read, write, exit and sigreturn, checks nothing, and costs a run no more
 //   than its one call, since there is no program for the kernel to take in.
 //   So it is taken only where read and write can reach nothing but what they
-//   should: the process has one thread (strict mode has no exit_group to end
-//   another) and holds no code but the program's own, which could start
-//   another later, standard input is open for reading only and output for
-//   writing only, both are blocking (strict mode has no poll to sleep in),
-//   and neither is a terminal, whose flags any job of its session may change;
+//   should, and no thread can outlive the run: may_take_strict_mode() asks
+//   each question, with its reason;
 // - a filter (linux_filter.hpp) everywhere else: the program keeps poll to
 //   sleep on a descriptor that is or becomes non-blocking, and the filter
 //   checks the descriptor of every read and write itself. Taking in a filter
@@ -74,43 +71,29 @@ bool may_confine() noexcept {
   return VENDREL_CONFINE;
 }
 
-// What the kernel has of seccomp, as far as the process can tell.
-enum class Seccomp : std::uint8_t {
-  kPresent,  // either mode may be asked for
-  kMissing,  // no seccomp here: a kernel without it, or qemu's user mode
-  kRefused,  // every question refused by a parent's policy, which proves no absence
-};
-
-// Asked first in the one cheap call Linux 4.14 on answers (which action it
-// knows); where that is refused (an older kernel, or a parent's policy), by
-// asking it to take a filter from a null program, which a kernel that has
-// filters faults reading (EFAULT), whatever no_new_privs says: through
-// seccomp() (Linux 3.17 on), then through prctl (3.5 on), so that a parent
-// refusing one way is not taken for a kernel without filters; last, whether
-// a kernel that has strict mode alone (sparc's) tells the process's mode. A
-// kernel without seccomp answers each with ENOSYS or EINVAL, as qemu's user
-// mode does, which keeps seccomp from the programs it runs and writes its
-// own errors to the descriptors it was given: there they stay open. Any
-// other answer is a parent's refusal.
-Seccomp has_seccomp() noexcept {
-  bool refused = false;
+// Whether the kernel has seccomp, as far as the process can tell: asked
+// first in the one cheap call Linux 4.14 on answers (which action it knows);
+// where that is refused (an older kernel, or a parent's policy), by asking
+// it to take a filter from a null program, which a kernel that has filters
+// faults reading (EFAULT), whatever no_new_privs says: through seccomp()
+// (Linux 3.17 on), then through prctl (3.5 on), so that a parent refusing
+// one way is not taken for a kernel without filters; last, whether a kernel
+// that has strict mode alone (sparc's) tells the process's mode. A kernel
+// without seccomp answers each with ENOSYS or EINVAL, as qemu's user mode
+// does; a parent's policy may answer anything, those two as well, so no
+// answer tells the two apart. Either way neither mode can be had, and none
+// is asked for.
+bool has_seccomp() noexcept {
   // Whether an answer shows seccomp there: success, or the error given.
-  auto const shows_it = [&refused](long result, int error_of_presence) {
-    if (result >= 0) {
-      return true;
-    }
-    int const error = errno;
-    refused = refused || (error != ENOSYS && error != EINVAL && error != error_of_presence);
-    return error == error_of_presence;
+  auto const shows_it = [](long result, int error_of_presence) {
+    return result >= 0 || errno == error_of_presence;
   };
   std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
-  if (shows_it(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action), 0) ||
-      shows_it(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr), EFAULT) ||
-      shows_it(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0), EFAULT) ||
-      shows_it(::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0), 0)) {
-    return Seccomp::kPresent;
-  }
-  return refused ? Seccomp::kRefused : Seccomp::kMissing;
+  return shows_it(::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action), 0) ||
+         shows_it(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, nullptr), EFAULT) ||
+         shows_it(::syscall(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0),
+                  EFAULT) ||
+         shows_it(::syscall(SYS_prctl, PR_GET_SECCOMP, 0, 0, 0, 0), 0);
 }
 
 // Whether a standard stream can be left to strict mode, which checks no
@@ -169,17 +152,19 @@ char const* string_table(ElfW(Dyn) const* dynamic, ElfW(Addr) base) noexcept {
 }
 
 // The loaded objects as the loader lists them, in room of their own: each
-// library by the name it gives itself (DT_SONAME; none, for one that gives
-// none), and every name any object needs, each with the place in the list
-// of the object that needs it.
+// by the name it gives itself (DT_SONAME; none, for one that gives none),
+// the program first, and every name any object needs, each with the place
+// in that list of the object that needs it.
 struct LoadedObjects {
-  struct Named {
+  struct Needed {
     char const* name;
-    std::size_t place;
+    std::size_t by;
   };
-  std::array<Named, 16> libraries;
-  std::array<Named, 32> needed;
-  std::size_t library_count = 0;
+  // The program, the C library, its loader and thirteen more.
+  static constexpr std::size_t kRoom = 16;
+  std::array<char const*, kRoom> names;
+  std::array<Needed, 2 * kRoom> needed;
+  std::size_t count = 0;
   std::size_t needed_count = 0;
   std::size_t listed = 0;
   // How many objects the loader has loaded in every namespace, an audit
@@ -196,7 +181,7 @@ struct LoadedObjects {
 
 int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexcept {
   auto& loaded = *static_cast<LoadedObjects*>(data);
-  std::size_t const place = loaded.listed++;
+  ++loaded.listed;
   // A loader too old to count what it loaded tells too little.
   if (size < offsetof(dl_phdr_info, dlpi_subs)) {
     loaded.overflowed = true;
@@ -206,42 +191,90 @@ int note_loaded_object(dl_phdr_info* object, std::size_t size, void* data) noexc
   if (reinterpret_cast<ElfW(Addr)>(object->dlpi_phdr) == loaded.vdso_headers) {
     return 0;
   }
+  if (loaded.count == loaded.names.size()) {
+    loaded.overflowed = true;
+    return 1;
+  }
+  std::size_t const place = loaded.count++;
   ElfW(Dyn) const* const dynamic = dynamic_section(*object);
   char const* const strings =
       dynamic == nullptr ? nullptr : string_table(dynamic, object->dlpi_addr);
-  char const* soname = nullptr;
+  loaded.names[place] = nullptr;
   for (auto const* entry = dynamic; strings != nullptr && entry->d_tag != DT_NULL; ++entry) {
     if (entry->d_tag == DT_SONAME) {
-      soname = strings + entry->d_un.d_val;
+      loaded.names[place] = strings + entry->d_un.d_val;
     } else if (entry->d_tag == DT_NEEDED) {
       if (loaded.needed_count == loaded.needed.size()) {
         loaded.overflowed = true;
         return 1;
       }
-      loaded.needed[loaded.needed_count++] = {.name = strings + entry->d_un.d_val, .place = place};
+      loaded.needed[loaded.needed_count++] = {.name = strings + entry->d_un.d_val, .by = place};
     }
-  }
-  // The loader lists the program first.
-  if (place > 0) {
-    if (loaded.library_count == loaded.libraries.size()) {
-      loaded.overflowed = true;
-      return 1;
-    }
-    loaded.libraries[loaded.library_count++] = {.name = soname, .place = place};
   }
   return 0;
+}
+
+// Marks reached each object not reached yet that gives the name; how many
+// it marked.
+std::size_t reaches_the_named(LoadedObjects const& loaded, std::span<bool> reached,
+                              char const* name) noexcept {
+  std::size_t marked = 0;
+  for (std::size_t place = 0; place < loaded.count; ++place) {
+    if (!reached[place] && loaded.names[place] != nullptr && same_name(loaded.names[place], name)) {
+      reached[place] = true;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+// Whether every object is reached from the program (listed first) through
+// what it needs, by name, and what those need: each pass reaches the
+// objects that a reached one needs, until one reaches none. A preload is
+// reached by none, nor two that need each other, nor one that a library it
+// needs names back; and no name the object gives itself, nor its file's
+// (a preload may be called libc.so.6), is taken for a need it is not.
+bool reaches_every_object(LoadedObjects const& loaded) noexcept {
+  std::array<bool, LoadedObjects::kRoom> reached{};
+  reached[0] = true;
+  std::size_t count = 1;
+  for (std::size_t before = 0; before != count;) {
+    before = count;
+    for (auto const& need : std::span{loaded.needed}.first(loaded.needed_count)) {
+      if (reached[need.by]) {
+        count += reaches_the_named(loaded, reached, need.name);
+      }
+    }
+  }
+  return count == loaded.count;
+}
+
+// Whether no two objects give the same name: a preload that gives itself
+// the name of a library the program needs, and the loader has loaded
+// already (its own), would be reached by that name beside it.
+bool gives_each_name_once(LoadedObjects const& loaded) noexcept {
+  for (std::size_t one = 0; one < loaded.count; ++one) {
+    char const* const name = loaded.names[one];
+    for (std::size_t other = one + 1; name != nullptr && other < loaded.count; ++other) {
+      if (loaded.names[other] != nullptr && same_name(name, loaded.names[other])) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Whether the process holds nothing but the program's own code: the
 // program, the libraries it needs and those they need (the C library and
 // its loader among them), and the vDSO. A library the parent preloaded
-// (LD_PRELOAD, ld.so.preload) is needed by none, and its code may run at any
-// moment, in a signal handler for one, and start a thread after the run has
-// made sure it has one; strict mode would bind the run's thread alone, and
-// the filter binds them all. An audit library (LD_AUDIT) lies in a
-// namespace of the loader's own, which the list leaves out: the loader's
-// count of all it loaded tells it. The loader's list is read where it lies,
-// with no system call. A static program loads nothing else.
+// (LD_PRELOAD, ld.so.preload, ld.so --preload) is reached from the program
+// by none of these, and its code may run at any moment, in a signal handler
+// for one, and start a thread after the run has made sure it has one;
+// strict mode would bind the run's thread alone, and the filter binds them
+// all. An audit library (LD_AUDIT) lies in a namespace of the loader's own,
+// which the list leaves out: the loader's count of all it loaded tells it.
+// The loader's list is read where it lies, with no system call. A static
+// program loads nothing else.
 bool loads_only_its_own_code() noexcept {
   if (VENDREL_STATIC_PROGRAM) {
     return true;
@@ -251,24 +284,8 @@ bool loads_only_its_own_code() noexcept {
     loaded.vdso_headers = vdso + at_address<ElfW(Ehdr)>(vdso)->e_phoff;
   }
   ::dl_iterate_phdr(note_loaded_object, &loaded);
-  if (loaded.overflowed || loaded.loaded != loaded.listed) {
-    return false;
-  }
-  // std::ranges' algorithms are not in every C++ library the program is
-  // built with (libc++ 14 has none of these).
-  // NOLINTBEGIN(modernize-use-ranges)
-  auto const needed = std::span{loaded.needed}.first(loaded.needed_count);
-  // Needed by its name, by another object than itself: a file's own name
-  // proves nothing (a preload may be called libc.so.6).
-  auto const is_needed = [&](LoadedObjects::Named const& library) {
-    return library.name != nullptr &&
-           std::any_of(needed.begin(), needed.end(), [&](LoadedObjects::Named const& name) {
-             return name.place != library.place && same_name(library.name, name.name);
-           });
-  };
-  auto const libraries = std::span{loaded.libraries}.first(loaded.library_count);
-  return std::all_of(libraries.begin(), libraries.end(), is_needed);
-  // NOLINTEND(modernize-use-ranges)
+  return !loaded.overflowed && loaded.loaded == loaded.listed && loaded.count > 0 &&
+         reaches_every_object(loaded) && gives_each_name_once(loaded);
 }
 
 // A library preloaded by the parent may have started a thread, which strict
@@ -308,9 +325,11 @@ bool closes_every_descriptor_from_2() noexcept {
 // policy), the open descriptors are listed in /proc and closed one by one.
 // Descriptor 2 is closed first, so that a table full up to its limit still
 // has room for the listing's own descriptor, which is closed last, so that
-// the listing goes on to the end.
+// the listing goes on to the end. The table is made the run's own first:
+// where it cannot be, another task that shares it may open a descriptor
+// the listing has passed, so what it lists is closed and nothing is proven.
 bool closes_each_listed_descriptor_from_2() noexcept {
-  ::syscall(SYS_unshare, CLONE_FILES);
+  bool const own_table = succeeds(::syscall(SYS_unshare, CLONE_FILES));
   ::syscall(SYS_close, 2);
   long const folder =
       ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -350,7 +369,7 @@ bool closes_each_listed_descriptor_from_2() noexcept {
     }
   }
   ::syscall(SYS_close, folder);
-  return listed;
+  return listed && own_table;
 }
 
 // The soft limit on descriptors, however the kernel and the parent let it be
@@ -387,6 +406,34 @@ void closes_every_numbered_descriptor_from_3() noexcept {
   for (long fd = 3; fd < end; ++fd) {
     ::syscall(SYS_close, fd);
   }
+}
+
+// Closes every descriptor but the standard streams; whether that is proven,
+// so that only they are left.
+bool closes_every_descriptor_but_the_standard_streams() noexcept {
+  if (closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2()) {
+    return true;
+  }
+  closes_every_numbered_descriptor_from_3();
+  return false;
+}
+
+// The decision: whether strict mode, which checks no descriptor, has no poll
+// to sleep in and no exit_group to end another thread, may be taken here.
+// Each question changes nothing.
+bool may_take_strict_mode(bool only_the_standard_streams, bool output_is_terminal) noexcept {
+  // Its read and write reach any descriptor: none may be open but 0 and 1.
+  return only_the_standard_streams &&
+         // Each stream open for its one direction only (an output opened
+         // read-write would let the reader read the output file back), and
+         // blocking, since the run could not sleep on one that is not.
+         suits_strict_mode(kStandardInput) && suits_strict_mode(kStandardOutput) &&
+         // Neither a terminal, whose flags any job of its session may change.
+         !is_terminal(kStandardInput) && !output_is_terminal &&
+         // No code but the program's own, which could start a thread later.
+         loads_only_its_own_code() &&
+         // One thread, and no other task that shares the run's memory.
+         is_single_threaded();
 }
 
 bool enters_strict_mode() noexcept {
@@ -455,24 +502,15 @@ Confinement confine(bool output_is_terminal) noexcept {
   if (!may_confine()) {
     return Confinement::kNone;
   }
-  Seccomp const seccomp = has_seccomp();
-  if (seccomp == Seccomp::kMissing) {
+  // Closing needs no seccomp, and no answer of seccomp's tells a kernel
+  // without it from a parent's policy: the descriptors are closed first,
+  // whatever it answers, and where it shows no seccomp the run goes on with
+  // its standard streams alone.
+  bool const only_the_standard_streams = closes_every_descriptor_but_the_standard_streams();
+  if (!has_seccomp()) {
     return Confinement::kNone;
   }
-  bool const only_the_standard_streams =
-      closes_every_descriptor_from_2() || closes_each_listed_descriptor_from_2();
-  if (!only_the_standard_streams) {
-    closes_every_numbered_descriptor_from_3();
-  }
-  // A parent that refuses every question of seccomp refuses either mode:
-  // the run goes on with its standard streams alone.
-  if (seccomp == Seccomp::kRefused) {
-    return Confinement::kNone;
-  }
-  // Nor a terminal, whose flags any job of its session may change.
-  if (only_the_standard_streams && suits_strict_mode(kStandardInput) &&
-      !is_terminal(kStandardInput) && suits_strict_mode(kStandardOutput) && !output_is_terminal &&
-      loads_only_its_own_code() && is_single_threaded() && enters_strict_mode()) {
+  if (may_take_strict_mode(only_the_standard_streams, output_is_terminal) && enters_strict_mode()) {
     poll_is_refused = true;
     return Confinement::kStrict;
   }

@@ -1,12 +1,14 @@
 // The seccomp filter a Linux run takes where its standard streams may be left
 // non-blocking: a classic-BPF program, assembled at compile time, that lets
 // the process read standard input, write standard output, wait in poll and
-// end, and kills it at anything else. Apart from linux.cpp so that the tests
-// can run it over every call of every architecture without a kernel.
+// end, lets a thread start and wait in ways that reach nothing outside the
+// process, and kills it at anything else. Apart from linux.cpp so that the
+// tests can run it over every call of every architecture without a kernel.
 #pragma once
 
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/futex.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
 
@@ -89,7 +91,39 @@ inline constexpr std::array kAnyArguments{
     __NR_sigreturn,  // the same, for a handler installed without SA_SIGINFO
 #endif
     __NR_restart_syscall,  // the kernel restarting a call that a stop cut short
+                           // A thread a parent's library started as the run confined itself makes
+                           // its own start-up calls and waits after the filter has bound it, at a
+                           // moment no one chooses: each touches only the thread, so that a thread
+                           // that only starts and waits never ends the run, while any other call
+                           // it makes still does.
+#ifdef __NR_rseq
+    __NR_rseq,  // a new thread registering its restartable sequences (glibc 2.35 on)
+#endif
+#ifdef __NR_set_robust_list
+    __NR_set_robust_list,  // a new thread naming its list of held locks
+#endif
+    __NR_rt_sigprocmask,  // a thread setting its own signal mask
+#ifdef __NR_nanosleep
+    __NR_nanosleep,  // a sleep
+#endif
+    __NR_clock_nanosleep,  // the same, on a clock
+#ifdef __NR_clock_nanosleep_time64
+    __NR_clock_nanosleep_time64,  // the same with 64-bit times, on a 32-bit architecture
+#endif
+    __NR_sched_yield,  // giving up the processor for a while
 };
+
+// A wait on, or a wake of, a futex of the process's own memory alone
+// (FUTEX_PRIVATE_FLAG set in its operation), as a thread's locks and
+// condition variables make: a shared one could wake or wait on another
+// process.
+inline constexpr std::array kPrivateFutex{
+    __NR_futex,
+#ifdef __NR_futex_time64
+    __NR_futex_time64,  // with 64-bit times, on a 32-bit architecture
+#endif
+};
+inline constexpr std::uint32_t kFutexPrivate = FUTEX_PRIVATE_FLAG;
 
 // The two calls allowed on one descriptor each.
 inline constexpr std::uint32_t kInput = 0;
@@ -98,6 +132,9 @@ inline constexpr std::uint32_t kOutput = 1;
 constexpr std::uint32_t highest_allowed_call() noexcept {
   std::uint32_t highest = std::max<std::uint32_t>(__NR_read, __NR_write);
   for (auto const call : kAnyArguments) {
+    highest = std::max(highest, static_cast<std::uint32_t>(call));
+  }
+  for (auto const call : kPrivateFutex) {
     highest = std::max(highest, static_cast<std::uint32_t>(call));
   }
   return highest;
@@ -120,6 +157,8 @@ inline constexpr std::uint32_t kAllow = SECCOMP_RET_ALLOW;
 // which a big-endian machine (s390x) keeps in the second word of the slot.
 inline constexpr std::uint32_t kDescriptorOffset =
     offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? 4 : 0);
+// A futex's operation is the second, an int as well.
+inline constexpr std::uint32_t kOperationOffset = kDescriptorOffset + sizeof(std::uint64_t);
 
 namespace detail {
 
@@ -141,6 +180,14 @@ constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t at, std::si
           .k = value};
 }
 
+constexpr sock_filter jump_if_set(std::uint32_t bits, std::size_t at, std::size_t if_so,
+                                  std::size_t if_not) noexcept {
+  return {.code = BPF_JMP | BPF_JSET | BPF_K,
+          .jt = static_cast<std::uint8_t>(if_so - at - 1),
+          .jf = static_cast<std::uint8_t>(if_not - at - 1),
+          .k = bits};
+}
+
 constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t at,
                                     std::size_t if_so) noexcept {
   return {.code = BPF_JMP | BPF_JGT | BPF_K,
@@ -154,11 +201,13 @@ constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t at,
 // The architecture check; the call number, refused at once above the highest
 // allowed (most are, and the kernel, which tries the filter on every number
 // when it is attached, is done with them sooner); one line per call allowed
-// whatever its arguments; read and write, each sent on to the check of its
-// descriptor; and the two verdicts at the end, refusal first.
+// whatever its arguments; the futex calls, sent on to the check of their
+// operation; read and write, each sent on to the check of its descriptor;
+// and the two verdicts at the end, refusal first.
 inline constexpr auto kFilter = [] {
   using namespace detail;
-  constexpr std::size_t kReadCheck = 4 + kAnyArguments.size() + 2;
+  constexpr std::size_t kFutexCheck = 4 + kAnyArguments.size() + kPrivateFutex.size() + 2;
+  constexpr std::size_t kReadCheck = kFutexCheck + 2;
   constexpr std::size_t kWriteCheck = kReadCheck + 2;
   constexpr std::size_t kRefusal = kWriteCheck + 2;
   constexpr std::size_t kAllowance = kRefusal + 1;
@@ -175,8 +224,13 @@ inline constexpr auto kFilter = [] {
   for (auto const call : kAnyArguments) {
     emit(jump_if_equal(static_cast<std::uint32_t>(call), at, kAllowance, at + 1));
   }
+  for (auto const call : kPrivateFutex) {
+    emit(jump_if_equal(static_cast<std::uint32_t>(call), at, kFutexCheck, at + 1));
+  }
   emit(jump_if_equal(__NR_read, at, kReadCheck, at + 1));
   emit(jump_if_equal(__NR_write, at, kWriteCheck, kRefusal));
+  emit(load(kOperationOffset));
+  emit(jump_if_set(kFutexPrivate, at, kAllowance, kRefusal));
   emit(load(kDescriptorOffset));
   emit(jump_if_equal(kInput, at, kAllowance, kRefusal));
   emit(load(kDescriptorOffset));

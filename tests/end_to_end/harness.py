@@ -43,6 +43,9 @@ FORBIDDEN_CALL = os.environ.get("VENDREL_FORBIDDEN_CALL", "")
 AUDIT_MODULE = os.environ.get("VENDREL_AUDIT_MODULE", "")
 SELF_NEEDED = os.environ.get("VENDREL_SELF_NEEDED", "")
 FORGED_DYNAMIC = os.environ.get("VENDREL_FORGED_DYNAMIC", "")
+NAMED_AS_GIVEN = os.environ.get("VENDREL_NAMED_AS_GIVEN", "")
+# Two libraries that need each other, the first and the second.
+CYCLE = tuple(filter(None, os.environ.get("VENDREL_CYCLE", "").split("|")))
 
 # A program that starts another under a seccomp policy of its own refusing
 # the calls it is given (close_range:ENOSYS, say), as an old kernel or a

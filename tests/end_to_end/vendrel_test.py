@@ -16,8 +16,9 @@ import time
 import tty
 import unittest
 
-from harness import (AUDIT_MODULE, COMMAND, CONFINED, DEADLINE, EMULATED, FORBIDDEN_CALL,
-                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, SELF_NEEDED, PROMPT, REFUSING_PARENT,
+from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, FORBIDDEN_CALL,
+                     FORGED_DYNAMIC, INSTRUMENTED, INVALID, NAMED_AS_GIVEN, SELF_NEEDED, PROMPT,
+                     REFUSING_PARENT,
                      SETTLE, STATIC, STRACE, UNDER_VALGRIND, VALID, VENDREL, WASI, WINDOWS, WRAPPER,
                      TestCase, assert_sleeps, code_folder, confinement_here, environment, fill,
                      open_terminal, opened_file, preloadable, read_exactly, read_until, run, settle,
@@ -496,6 +497,18 @@ def forge_dynamic_section(library, copy, unmapped):
         file.write(image)
 
 
+def name_library(library, copy, name):
+    """Writes to `copy` the library (one with room in the name it gives
+    itself, DT_SONAME), giving itself `name` instead."""
+    image = bytearray(open(library, "rb").read())
+    at = image.index(b"libvendrel_named_as_given_")
+    room = image.index(b"\0", at) - at
+    assert len(name) <= room, f"no room for {name} in the library's name"
+    image[at:at + room] = name.encode().ljust(room, b"\0")
+    with open(copy, "wb") as file:
+        file.write(image)
+
+
 class ConfinedRuns:
     """Runs of vendrel on chosen descriptors, under a chosen parent, and
     what /proc tells of them while they wait."""
@@ -781,6 +794,22 @@ class Confinement(ConfinedRuns, TestCase):
                 env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "thread"}
                 self.assertEqual(self.whole_run(mode, env), (0, PROMPT + VALID, b""))
 
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to start a thread from"))
+    def test_a_thread_that_only_starts_and_waits_never_ends_the_run(self):
+        # The thread starts as the run confines itself: its own start-up
+        # (rseq, set_robust_list, rt_sigprocmask) and its waits (a yield, a
+        # private futex, a sleep) come before the filter or after it, as it
+        # happens, and the date comes a while after the prompt. In every run
+        # the filter lets them be, and the run answers.
+        for attempt in range(20):
+            with self.subTest(attempt=attempt), preloadable(FORBIDDEN_CALL) as library:
+                env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "waiting"}
+                pid, writer, out_reader = self.start_waiting("strict", env=env)
+                self.assert_confinement(self.status_of(pid), "2", 1)
+                time.sleep(0.2)
+                self.assert_every_thread_filtered(pid)
+                self.answers_the_date(pid, writer, out_reader)
+
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_where_close_range_is_refused_the_rest_is_closed_all_the_same(self):
         # A parent's own filter rules out strict mode, so the run takes its
@@ -820,8 +849,19 @@ class Confinement(ConfinedRuns, TestCase):
     # a call shows it: (what, the parent's policy, the build it applies to,
     # the descriptors the run inherits besides its streams). In each the run
     # takes a filter of its own on top of the parent's, binding every thread,
-    # and keeps only its standard streams.
+    # and keeps only its standard streams; where the parent answers as a
+    # kernel without seccomp (WITHOUT_SECCOMP), it takes none, the parent's
+    # filter alone binding it, and keeps only its standard streams all the
+    # same.
     SURROUNDINGS = [
+        # No answer tells these from a kernel without seccomp.
+        ("a parent answers seccomp() and prctl's seccomp calls with EINVAL",
+         ("seccomp:EINVAL", "prctl=22:EINVAL", "prctl=21:EINVAL"), None, (2, 5, 9)),
+        ("a parent answers seccomp() with ENOSYS and prctl's seccomp calls with EINVAL",
+         ("seccomp:ENOSYS", "prctl=22:EINVAL", "prctl=21:EINVAL"), None, (2, 5, 9)),
+        ("the same in a static program, with every descriptor the limit allows open",
+         ("seccomp:ENOSYS", "prctl=22:EINVAL", "prctl=21:EINVAL", "--nofile=16"), "static",
+         tuple(range(2, 16))),
         ("Linux 3.17 to 4.13: no SECCOMP_GET_ACTION_AVAIL", ("seccomp=2:EINVAL",), None,
          (2, 5, 1000)),
         ("Linux 3.5 to 3.16: no seccomp call", ("seccomp:ENOSYS",), None, (2, 5, 1000)),
@@ -870,6 +910,10 @@ class Confinement(ConfinedRuns, TestCase):
     ]
     # Policies that give the run namespaces of its own.
     NAMESPACED = ("--without-proc", "--lying-proc", "--keep-privileges", "--init-nofile=")
+    # Words of a parent answering every question of seccomp as a kernel
+    # without it does.
+    WITHOUT_SECCOMP = ({"seccomp:EINVAL", "seccomp:ENOSYS"}, {"prctl=22:EINVAL"},
+                       {"prctl=21:EINVAL"})
 
     @unittest.skipUnless(REFUSING_PARENT, "no helper to refuse calls in this build")
     def test_every_kernel_and_parents_policy_leave_the_run_filtered_with_its_streams_alone(self):
@@ -891,8 +935,11 @@ class Confinement(ConfinedRuns, TestCase):
                     inherited={target: held for target in inherited})
                 # Beside an init, the run is the parent's grandchild.
                 run = youngest_descendant(pid)
-                # Its own filter, on top of the parent's where there is one.
-                filters = 2 if any(":" in word for word in policy) else 1
+                # Its own filter, on top of the parent's where there is one;
+                # the parent's alone where it answers as no seccomp.
+                refused = any(":" in word for word in policy)
+                without_seccomp = all(words & set(policy) for words in self.WITHOUT_SECCOMP)
+                filters = 1 + refused - without_seccomp
                 self.assert_confinement(self.once_confined(run, "2", filters), "2", filters)
                 self.assert_every_thread_filtered(run)
                 self.assertEqual(sorted(os.listdir(f"/proc/{run}/fd")), ["0", "1"])
@@ -917,6 +964,16 @@ class Confinement(ConfinedRuns, TestCase):
          program_interpreter(VENDREL) if CONFINED and not STATIC else None, ()),
         ("a preload that needs its own name", {"LD_PRELOAD": "{library}"}, SELF_NEEDED,
          "libvendrel_self_needed.so", ()),
+        # The loader's name is needed (by the C library), and the loader is
+        # loaded already: two objects give it.
+        ("a preload that gives itself the loader's name (DT_SONAME)", {"LD_PRELOAD": "{library}"},
+         NAMED_AS_GIVEN, program_interpreter(VENDREL) if CONFINED and not STATIC else None, ()),
+        # Each needed by another, neither reached from the program.
+        ("two preloads that need each other", {"LD_PRELOAD": "{library}"}, CYCLE,
+         ("libvendrel_cycle_a.so", "libvendrel_cycle_b.so"), ()),
+        ("a preload that needs a library that needs it back",
+         {"LD_LIBRARY_PATH": ".", "LD_PRELOAD": "./libvendrel_cycle_a.so"}, CYCLE,
+         ("libvendrel_cycle_a.so", "libvendrel_cycle_b.so"), ()),
         ("a preload with a dynamic section before its own, naming it needed",
          {"LD_PRELOAD": "{library}"}, FORGED_DYNAMIC, "libvendrel_forged.so", ()),
         ("the same with that dynamic section in no memory at all",
@@ -940,16 +997,23 @@ class Confinement(ConfinedRuns, TestCase):
         folder = stack.enter_context(code_folder())
         env = {"VENDREL_FORBIDDEN": "nothing"}
         if library:
-            # A name with a number's place in it is that many copies' names.
-            names = [name.format(number) for number in range(16)] if "{}" in name else [name]
+            # A name with a number's place in it is that many copies' names;
+            # libraries given together, each its own name.
+            if isinstance(library, tuple):
+                placed = list(zip(library, name))
+            else:
+                names = [name.format(number) for number in range(16)] if "{}" in name else [name]
+                placed = [(library, name) for name in names]
             copies = ["./" + ("libvendrel_forged.so" if name == "unmapped" else name)
-                      for name in names]
-            for copy in copies:
-                if library == FORGED_DYNAMIC:
-                    forge_dynamic_section(library, os.path.join(folder, copy),
+                      for _, name in placed]
+            for (source, name), copy in zip(placed, copies):
+                if source == FORGED_DYNAMIC:
+                    forge_dynamic_section(source, os.path.join(folder, copy),
                                           unmapped=name == "unmapped")
+                elif source == NAMED_AS_GIVEN:
+                    name_library(source, os.path.join(folder, copy), name)
                 else:
-                    shutil.copy(library, os.path.join(folder, copy))
+                    shutil.copy(source, os.path.join(folder, copy))
             env.update({key: value.format(library=":".join(copies))
                         for key, value in environment_.items()})
         _, held = self.pipe()
@@ -1162,18 +1226,36 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
             self.held.add(writer)
             self.answers_the_date(pid, writer, out_reader)
 
+    def test_a_listing_of_a_table_still_shared_proves_nothing(self):
+        # Without close_range, and with the run's first unshare, its
+        # table's, refused (its second, of its memory, is left to succeed):
+        # another task may still share the table and open a descriptor
+        # behind the listing, so the run closes every number as well and
+        # takes the filter, whichever mode its streams suit.
+        strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=close_range,unshare",
+                  "-e", "inject=close_range:error=ENOSYS", "-e", "inject=unshare:error=EPERM:when=1"]
+        for mode in INPUT_MODES:
+            with self.subTest(mode=mode):
+                _, held = self.pipe()
+                pid, writer, out_reader = self.start_waiting(
+                    mode, inherited={2: held, 3: held, 100: held}, through=strace)
+                self.assert_confinement(self.status_of(pid), "2", 1)
+                self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+                self.answers_the_date(pid, writer, out_reader)
+
 
 @unittest.skipUnless(EMULATED, "only qemu's user mode refuses the program every seccomp call")
 class Emulated(ConfinedRuns, TestCase):
-    """qemu's user mode keeps seccomp from the programs it runs and writes
-    its own errors to the descriptors it was given: a run under it takes no
-    mode and closes nothing."""
+    """qemu's user mode keeps seccomp from the programs it runs, answering
+    as a kernel without it: a run under it takes no mode, and closes every
+    descriptor but its standard streams all the same."""
 
-    def test_a_waiting_run_keeps_the_descriptors_it_was_given(self):
+    def test_a_waiting_run_holds_only_its_standard_streams(self):
         _, held = self.pipe()
-        pid, writer, out_reader = self.start_waiting("strict", inherited={2: held, 3: held})
+        pid, writer, out_reader = self.start_waiting("strict",
+                                                     inherited={2: held, 5: held, 9: held})
         self.assertEqual(self.status_of(pid)["Seccomp"], confinement_here("0", 0)[0])
-        self.assertLessEqual({"0", "1", "2", "3"}, set(os.listdir(f"/proc/{pid}/fd")))
+        self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
         self.answers_the_date(pid, writer, out_reader)
 
 

@@ -9,6 +9,10 @@
 //   thread starts, before main, a thread that sleeps for a minute, as a
 //         parent's library might, and tries nothing; the program starts
 //         once it is asleep;
+//   waiting starts, before main, a thread that only waits (a yield, a wait
+//         on a condition variable, a sleep), and lets the program start at
+//         once: the thread's own start-up and its waits come when they come,
+//         before the program confines itself or after;
 //   clone_vm starts, before main, a task that shares the program's memory
 //         and descriptors but is no thread of it (clone with CLONE_VM and
 //         CLONE_FILES), which opens /dev/null once the program waits and
@@ -25,10 +29,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -84,6 +90,15 @@ void wait_until_asleep() {
       std::this_thread::sleep_for(std::chrono::minutes(1));
     }).detach();
     wait_until_asleep();
+  } else if (forbidden != nullptr && std::strcmp(forbidden, "waiting") == 0) {
+    std::thread([] {
+      std::this_thread::yield();
+      std::mutex mutex;
+      std::condition_variable never;
+      std::unique_lock<std::mutex> held(mutex);
+      never.wait_for(held, std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::minutes(1));
+    }).detach();
   } else if (forbidden != nullptr && std::strcmp(forbidden, "clone_vm") == 0) {
     // A task of its own, which ends with the program's thread.
     ::clone(

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/futex.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <csignal>
 #include <cstdint>
 #include <span>
 
@@ -27,26 +29,31 @@ namespace {
 struct Call {
   std::uint32_t architecture;
   std::uint32_t number;
-  std::uint64_t descriptor;  // the first argument, all 64 bits of it
+  std::uint64_t descriptor;     // the first argument, all 64 bits of it
+  std::uint64_t operation = 0;  // the second, a futex's operation
 };
 
 // The 32-bit word at `offset` in the call's seccomp_data, laid out as the
 // kernel lays it out on this machine (arguments in native byte order).
 constexpr std::uint32_t word_at(Call const& call, std::uint32_t offset) {
-  auto const low = static_cast<std::uint32_t>(call.descriptor);
-  auto const high = static_cast<std::uint32_t>(call.descriptor >> 32);
-  bool const little = std::endian::native == std::endian::little;
   if (offset == offsetof(seccomp_data, nr)) {
     return call.number;
   }
   if (offset == offsetof(seccomp_data, arch)) {
     return call.architecture;
   }
-  if (offset == offsetof(seccomp_data, args)) {
-    return little ? low : high;
-  }
-  if (offset == offsetof(seccomp_data, args) + 4) {
-    return little ? high : low;
+  bool const little = std::endian::native == std::endian::little;
+  for (std::uint32_t const at : {0U, 1U}) {
+    std::uint64_t const argument = at == 0 ? call.descriptor : call.operation;
+    auto const low = static_cast<std::uint32_t>(argument);
+    auto const high = static_cast<std::uint32_t>(argument >> 32);
+    std::uint32_t const start = offsetof(seccomp_data, args) + at * 8;
+    if (offset == start) {
+      return little ? low : high;
+    }
+    if (offset == start + 4) {
+      return little ? high : low;
+    }
   }
   return 0;  // the instruction pointer and the other arguments
 }
@@ -70,6 +77,9 @@ constexpr std::uint32_t verdict(std::span<sock_filter const> program, Call const
       case BPF_JMP | BPF_JGT | BPF_K:
         at += accumulator > instruction.k ? instruction.jt : instruction.jf;
         break;
+      case BPF_JMP | BPF_JSET | BPF_K:
+        at += (accumulator & instruction.k) != 0 ? instruction.jt : instruction.jf;
+        break;
       case BPF_RET | BPF_K:
         return instruction.k;
       default:
@@ -79,17 +89,39 @@ constexpr std::uint32_t verdict(std::span<sock_filter const> program, Call const
   return kMisassembled;
 }
 
-// What a confined run may ask, written out apart from the filter's own list.
+// What a confined run may ask, and a thread that only starts and waits,
+// written out apart from the filter's own list.
 constexpr bool allowed(Call const& call) {
   if (call.architecture != kArchitecture) {
     return false;
   }
   auto const fd = static_cast<std::uint32_t>(call.descriptor);
+  auto const operation = static_cast<std::uint32_t>(call.operation);
   switch (call.number) {
     case __NR_read:
       return fd == 0;
     case __NR_write:
       return fd == 1;
+    case __NR_futex:
+#ifdef __NR_futex_time64
+    case __NR_futex_time64:
+#endif
+      return (operation & FUTEX_PRIVATE_FLAG) != 0;
+#ifdef __NR_rseq
+    case __NR_rseq:
+#endif
+#ifdef __NR_set_robust_list
+    case __NR_set_robust_list:
+#endif
+    case __NR_rt_sigprocmask:
+#ifdef __NR_nanosleep
+    case __NR_nanosleep:
+#endif
+    case __NR_clock_nanosleep:
+#ifdef __NR_clock_nanosleep_time64
+    case __NR_clock_nanosleep_time64:
+#endif
+    case __NR_sched_yield:
 #ifdef __NR_poll
     case __NR_poll:
 #else
@@ -176,6 +208,20 @@ inline constexpr std::array<std::uint64_t, 8> kDescriptors{
     0, 1, 2, 3, 0x100000000, 0x100000001, 0xffffffff, 0x80000001,
 };
 
+// Futex operations: shared ones (a wait, a wake, every bit but the private
+// one) and private ones, and the same with bits set above the 32 the kernel
+// takes.
+inline constexpr std::array<std::uint64_t, 8> kOperations{
+    FUTEX_WAIT,
+    FUTEX_WAKE,
+    0xffffffff & ~std::uint64_t{FUTEX_PRIVATE_FLAG},
+    std::uint64_t{FUTEX_PRIVATE_FLAG} << 32,
+    FUTEX_WAIT_PRIVATE,
+    FUTEX_WAKE_PRIVATE,
+    FUTEX_WAIT_BITSET_PRIVATE | FUTEX_CLOCK_REALTIME,
+    0x100000000 | FUTEX_WAKE_PRIVATE,
+};
+
 // The sweep: every number from 0 to 4095 past where this architecture's
 // table starts (o32's 4000, n64's 5000, everyone else's 0), so that it meets
 // every call the filter names and as many again that it must refuse.
@@ -212,12 +258,15 @@ TEST(LinuxFilter, AllowsExactlyWhatAConfinedRunNeedsOnEveryArchitectureWord) {
   for (std::uint32_t const architecture : kArchitectures) {
     for (std::uint32_t number = 0; number <= kHighestNumber; ++number) {
       for (std::uint64_t const descriptor : kDescriptors) {
-        Call const call{architecture, number, descriptor};
-        std::uint32_t const given = verdict(kFilter, call);
-        if (given != expected(call) && ++wrong <= 10) {
-          ADD_FAILURE() << "architecture " << std::hex << architecture << std::dec << ", call "
-                        << number << ", descriptor " << descriptor << ": gives " << std::hex
-                        << given << ", expected " << expected(call);
+        // A shared futex's operation and a private one's, with each.
+        for (std::uint64_t const operation : {kOperations[0], kOperations[4]}) {
+          Call const call{architecture, number, descriptor, operation};
+          std::uint32_t const given = verdict(kFilter, call);
+          if (given != expected(call) && ++wrong <= 10) {
+            ADD_FAILURE() << "architecture " << std::hex << architecture << std::dec << ", call "
+                          << number << ", descriptor " << descriptor << ", operation " << operation
+                          << ": gives " << std::hex << given << ", expected " << expected(call);
+          }
         }
       }
     }
@@ -280,6 +329,22 @@ TEST(LinuxFilter, NamesTheArchitectureWordOfTheMachineItIsBuiltFor) {
   EXPECT_EQ(verdict(kFilter, {machine, __NR_write, 1}), kAllow);
 }
 
+// Every futex call with every operation: a private one is allowed, a shared
+// one refused, whatever the bits above the 32 the kernel takes.
+TEST(LinuxFilter, AllowsAFutexOfTheProcesssOwnAlone) {
+  for (auto const number : kPrivateFutex) {
+    for (std::uint64_t const operation : kOperations) {
+      Call const call{kArchitecture, static_cast<std::uint32_t>(number), 0, operation};
+      EXPECT_EQ(verdict(kFilter, call), expected(call)) << number << ", operation " << operation;
+    }
+    EXPECT_EQ(verdict(kFilter, {kArchitecture, static_cast<std::uint32_t>(number), 0, FUTEX_WAIT}),
+              kRefuse);
+    EXPECT_EQ(verdict(kFilter,
+                      {kArchitecture, static_cast<std::uint32_t>(number), 0, FUTEX_WAIT_PRIVATE}),
+              kAllow);
+  }
+}
+
 // The calls of a confined run, one by one, as the filter sees them.
 TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_read, 0}), kAllow);
@@ -290,6 +355,12 @@ TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_write, 2}), kRefuse);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_openat, 0}), kRefuse);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_getpid, 0}), kRefuse);
+  // A thread's start and its waits; but not the start of another.
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_rt_sigprocmask, SIG_SETMASK}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_clock_nanosleep, 0}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_sched_yield, 0}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_clone, 0}), kRefuse);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_kill, 0}), kRefuse);
 }
 
 }  // namespace
