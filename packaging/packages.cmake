@@ -37,8 +37,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
-# Each .deb the same bytes on any file system and under any umask.
+# Each .deb the same bytes on any file system and under any umask, its
+# files at the source's time (SOURCE_DATE_EPOCH, or the one the source holds).
 set(CPACK_VENDREL_AR ${CMAKE_AR})
+set(CPACK_VENDREL_SOURCE ${PROJECT_SOURCE_DIR})
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-reproducible.cmake)
 
 # RPM: a file name in the distributions' form, the licence by its SPDX name,

@@ -446,6 +446,29 @@ def read_text(path):
         return file.read()
 
 
+def task_ended(pid):
+    """Whether the process has ended: gone, or a zombie that holds no
+    memory or descriptors any more."""
+    try:
+        return status_fields(pid)["State"][0] in "ZX"
+    except FileNotFoundError:
+        return True
+
+
+def task_left_alive(pid):
+    """Whether the process will not end by itself: asleep, with no SIGKILL
+    pending and not already exiting (PF_EXITING in /proc/PID/stat's flags)."""
+    try:
+        fields = status_fields(pid)
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            flags = int(stat.read().rsplit(")", 1)[1].split()[6])
+    except FileNotFoundError:
+        return False
+    pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+    return (fields["State"][0] == "S" and not pending & 1 << (signal.SIGKILL - 1)
+            and not flags & 0x4)
+
+
 def program_interpreter(path):
     """The file name of the loader an ELF program names (PT_INTERP), or
     None (a static program, or no ELF at all)."""
@@ -1048,6 +1071,14 @@ class Confinement(ConfinedRuns, TestCase):
                 self.assert_every_thread_filtered(pid)
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
+                if environment_.get("VENDREL_FORBIDDEN") == "clone_vm":
+                    # Killed as the run ends, the task ends a moment after
+                    # it; the folder of the code it maps goes only then,
+                    # since on FUSE (disorderfs) a file still open is kept
+                    # in its folder (.fuse_hidden*) and the folder stays.
+                    self.assertTrue(wait_until(lambda: task_ended(child),
+                                               hopeless=lambda: task_left_alive(child)),
+                                    "the task outlived the run")
 
     # Descriptors a careless parent leaves open where the kernel has no
     # close_range, so that the run lists them in /proc: numbers of one to

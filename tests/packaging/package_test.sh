@@ -42,6 +42,25 @@ for umask in 0002 0077; do
     { echo "the builds under umask 0022 and $umask differ"; exit 1; }
 done
 
+# A packager's plain build sets no SOURCE_DATE_EPOCH: the package then
+# carries the source's own time, the one its tarball holds, else its last
+# commit's, and is the same bytes as a build given that time.
+own_time=
+if [[ -f $source/packaging/source-date-epoch ]]; then
+  own_time=$(<"$source/packaging/source-date-epoch")
+else
+  own_time=$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)
+fi
+if [[ -n $own_time ]]; then
+  (SOURCE_DATE_EPOCH=$own_time cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/given" >/dev/null 2>&1)
+  (unset SOURCE_DATE_EPOCH && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/own" >/dev/null 2>&1)
+  cmp "$work/given/vendrel_${version}_${architecture}.deb" "$work/own/vendrel_${version}_${architecture}.deb" ||
+    { echo "the build without SOURCE_DATE_EPOCH is not at the source's time, $own_time"; exit 1; }
+else
+  echo "the source holds no time of its own (no packaging/source-date-epoch, no git commit):" \
+    "a build without SOURCE_DATE_EPOCH is not compared"
+fi
+
 dpkg-deb --info "$package"
 # Each listing is read whole before it is searched: a search that stopped at
 # the first match would cut dpkg-deb's pipe and make it fail.
