@@ -16,9 +16,11 @@
 # tests/machines/distribution/debian_build.sh, which
 # tests/machines/fresh_debian_test.sh runs.
 # Given SUMS, the tarball's SHA-256 is written there once all of it passed,
-# so that the release's test need not run the same bytes' tests again.
+# so that the release's test need not run the same bytes' tests again. Each
+# build and test run takes VENDREL_BUILD_JOBS jobs where that is set, else 4.
 set -euo pipefail
 version=$1
+jobs=${VENDREL_BUILD_JOBS:-4}
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -75,7 +77,7 @@ cp "$tarball" "$rpm/SOURCES/"
 echo "rpmbuild -ba with Fedora's flags"
 rpmbuild -ba --noclean --define "_topdir $rpm" --define "vendrel_version $version" \
   --define "optflags ${fedora_flags[*]}" --define "build_ldflags $fedora_ldflags" \
-  --define "_smp_mflags -j4" --define "debug_package %{nil}" --define "_docdir_fmt %{NAME}" \
+  --define "_smp_mflags -j$jobs" --define "debug_package %{nil}" --define "_docdir_fmt %{NAME}" \
   "$source/tests/machines/distribution/vendrel.spec" >"$work/rpm.log" 2>&1 || fail "rpmbuild failed" "$work/rpm.log"
 grep -E "tests passed" "$work/rpm.log"
 grep -q "100% tests passed" "$work/rpm.log" || fail "the spec's %check passed no tests" "$work/rpm.log"
@@ -102,12 +104,12 @@ echo "Arch's flags in $arch"
   export CFLAGS="${arch_flags[*]}"
   export CXXFLAGS="$CFLAGS -Wp,-D_GLIBCXX_ASSERTIONS"
   export LDFLAGS='-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now'
-  export MAKEFLAGS=-j4
+  export MAKEFLAGS=-j$jobs
   # Chained: a failing step must stop the rest, where -e is off (inside ||).
   cd "$arch" &&
     cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
     cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j4 &&
+    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" &&
     DESTDIR="$work/arch-package" cmake --install build
 ) >"$work/arch.log" 2>&1 || fail "Arch's build failed" "$work/arch.log"
 grep -E "tests passed" "$work/arch.log"
@@ -126,11 +128,11 @@ noopt=$(tree noopt)
 echo "Debian's noopt flags in $noopt"
 (
   eval "$(DEB_BUILD_OPTIONS=noopt dpkg-buildflags --export=sh)"
-  export MAKEFLAGS=-j4
+  export MAKEFLAGS=-j$jobs
   cd "$noopt" &&
     cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
     cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j4
+    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 ) >"$work/noopt.log" 2>&1 || fail "the noopt build failed" "$work/noopt.log"
 grep -E "tests passed" "$work/noopt.log"
 ! grep -q "warning:" "$work/noopt.log" || fail "the noopt build warns" "$work/noopt.log"
@@ -148,12 +150,12 @@ layout=$(tree layout)
 echo "clang and a layout of a packager's own in $layout"
 (
   eval "$(dpkg-buildflags --export=sh)"
-  export CXX=clang++ MAKEFLAGS=-j4
+  export CXX=clang++ MAKEFLAGS=-j$jobs
   cd "$layout" &&
     cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
       -DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DOCDIR="doc/vendrel-$version" &&
     cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j4 &&
+    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" &&
     DESTDIR="$work/layout-package" cmake --install build
 ) >"$work/layout.log" 2>&1 || fail "the build in a layout of its own failed" "$work/layout.log"
 grep -E "tests passed" "$work/layout.log"
@@ -185,7 +187,7 @@ echo "a compiler that fortifies by itself keeps its level, 3"
 # A plain configure, as Homebrew's and a newcomer's: optimised, no tests
 # when BUILD_TESTING is off, and nothing given left unused.
 plain=$(tree plain)
-(cd "$plain" && cmake -S . -B build -DBUILD_TESTING=OFF && cmake --build build -j4) \
+(cd "$plain" && cmake -S . -B build -DBUILD_TESTING=OFF && cmake --build build -j"$jobs") \
   >"$work/plain.log" 2>&1 || fail "the plain build failed" "$work/plain.log"
 ! grep -q "not used by the project" "$work/plain.log" || fail "a variable given was unused" "$work/plain.log"
 grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$plain/build/CMakeCache.txt" ||

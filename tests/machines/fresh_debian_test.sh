@@ -9,7 +9,7 @@
 # command and its test command, each read from the README, each required to
 # pass with nothing skipped. Given workflows, the further lines of
 # CONTRIBUTING.md's set-up for this release are installed too and the user
-# runs each workflow after. Last,
+# runs each workflow after, each command timed. Last,
 # the user builds the clone's source tarball as Debian builds a package
 # (tests/machines/distribution/debian_build.sh), with what its Build-Depends name.
 #
@@ -112,6 +112,7 @@ checks() {
       echo '  { tail -n 30 /var/tmp/run.log; echo "no answer: $out"; fail=1; }'
       continue
     fi
+    echo 'started=$SECONDS'
     printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$command"
     echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
     echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log && ! skipped_by_design; then'
@@ -119,6 +120,7 @@ checks() {
     echo 'else'
     echo '  grep -E "tests passed" /var/tmp/workflow.log'
     echo 'fi'
+    echo 'echo "  ($((SECONDS - started)) s)"'
   done
 }
 cat >"$root/srv/as-newcomer.sh" <<'EOF'

@@ -5,34 +5,69 @@
 # Where the machine's node is another one (NodeSource's 20.x, say), Debian's
 # is unpacked beside it with dpkg -x and put first on PATH for this run
 # alone; its externalized parts (node-acorn, node-cjs-module-lexer,
-# node-undici) must be installed. Run from a clone: tests/machines/spaced_path_test.sh
+# node-undici) must be installed. Run from a clone:
+# tests/machines/spaced_path_test.sh [WORKFLOW...] (wasi and windows where
+# none is named), each timed as CI times a workflow. VENDREL_BUILD_JOBS,
+# where set, is the jobs of each build and test run (the presets' else).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
+workflows=("$@")
+((${#workflows[@]})) || workflows=(wasi windows)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-debian_version=$(apt-cache madison nodejs | awk -F' *[|] *' '$2 ~ /^18\./ && $3 ~ /debian/ {print $2; exit}')
-[[ -n $debian_version ]] || { echo "Debian's archive offers no nodejs 18 here"; exit 1; }
-if [[ $(dpkg-query -W -f='${Version}' nodejs 2>/dev/null) == "$debian_version" ]]; then
-  node=$(command -v node)
-else
-  (cd "$work" && apt-get download -q "nodejs=$debian_version" "libnode108=$debian_version" >/dev/null)
-  for package in "$work"/*.deb; do
-    dpkg -x "$package" "$work/node"
-  done
-  node=$work/bin/node
-  mkdir -p "${node%/*}"
-  printf '#!/bin/sh\nLD_LIBRARY_PATH="%s" exec "%s" "$@"\n' \
-    "$(echo "$work"/node/usr/lib/*-linux-gnu)" "$work/node/usr/bin/node" >"$node"
-  chmod +x "$node"
+# A workflow's steps one by one, with the jobs given, else the workflow.
+workflow() {
+  [[ -n ${VENDREL_BUILD_JOBS:-} ]] || { cmake --workflow --preset "$1"; return; }
+  local steps type name
+  steps=$(python3 -c 'import json, sys
+for preset in json.load(open("CMakePresets.json", encoding="utf-8"))["workflowPresets"]:
+    if preset["name"] == sys.argv[1]:
+        for step in preset["steps"]:
+            print(step["type"], step["name"])' "$1") || return
+  [[ -n $steps ]] || { echo "CMakePresets.json names no workflow $1"; return 1; }
+  while read -r type name; do
+    case $type in
+      configure) cmake --preset "$name" ;;
+      build) cmake --build --preset "$name" --parallel "$VENDREL_BUILD_JOBS" ;;
+      test) ctest --preset "$name" --parallel "$VENDREL_BUILD_JOBS" ;;
+      *) echo "a workflow step of an unknown kind: $type" && false ;;
+    esac || return
+  done <<<"$steps"
+}
+
+node=
+if [[ " ${workflows[*]} " == *" wasi "* ]]; then
+  debian_version=$(apt-cache madison nodejs | awk -F' *[|] *' '$2 ~ /^18\./ && $3 ~ /debian/ {print $2; exit}')
+  [[ -n $debian_version ]] || { echo "Debian's archive offers no nodejs 18 here"; exit 1; }
+  if [[ $(dpkg-query -W -f='${Version}' nodejs 2>/dev/null) == "$debian_version" ]]; then
+    node=$(command -v node)
+  else
+    (cd "$work" && apt-get download -q "nodejs=$debian_version" "libnode108=$debian_version" >/dev/null)
+    for package in "$work"/*.deb; do
+      dpkg -x "$package" "$work/node"
+    done
+    node=$work/bin/node
+    mkdir -p "${node%/*}"
+    printf '#!/bin/sh\nLD_LIBRARY_PATH="%s" exec "%s" "$@"\n' \
+      "$(echo "$work"/node/usr/lib/*-linux-gnu)" "$work/node/usr/bin/node" >"$node"
+    chmod +x "$node"
+  fi
+  echo "Node: $("$node" --version) ($node)"
+  [[ $("$node" --version) == v18.* ]] || { echo "not Debian 12's Node 18"; exit 1; }
 fi
-echo "Node: $("$node" --version) ($node)"
-[[ $("$node" --version) == v18.* ]] || { echo "not Debian 12's Node 18"; exit 1; }
 
 clone="$work/a folder with spaces/vendrel"
 mkdir -p "${clone%/*}"
 git clone --quiet --no-hardlinks "$source" "$clone"
 git -C "$clone" checkout --quiet --detach "$(git -C "$source" rev-parse HEAD)"
 cd "$clone"
-PATH=${node%/*}:$PATH cmake --workflow --preset wasi
-cmake --workflow --preset windows
+for preset in "${workflows[@]}"; do
+  started=$SECONDS
+  if [[ $preset == wasi ]]; then
+    PATH=${node%/*}:$PATH workflow wasi
+  else
+    workflow "$preset"
+  fi
+  echo "workflow $preset: $((SECONDS - started)) s (in '$clone')"
+done

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Makes the release of the checked-out commit three times: in two clones in
-# different folders, the first signed, the second on a tmpfs under another
-# umask, time zone, locale and host name, and the third from the first's
-# source tarball, unpacked outside git. Checks that the three give the same
-# SHA256SUMS, that the sums and signatures hold, that dist/ holds exactly the
-# artefacts (a static program on musl for every Linux target, where this
-# Debian has no musl for it too), that each program gives the right verdicts
-# on its own system or emulator, that each archive carries the notices of
-# what its program links and the SPDX document lists it (musl taken from
-# another release's archive at its exact version), and that the source
-# tarball passes its own tests (or passed them already in this run:
-# VENDREL_TESTED_SOURCE_SHA256).
+# Makes the release of the checked-out commit twice, side by side: once in a
+# clone, signed, and once from the source tarball of that commit, unpacked
+# outside git in a path with a space, on a tmpfs under another umask, time
+# zone, locale and host name. Checks that the two give the same SHA256SUMS
+# (the second's source being the first's own source tarball), that a changed
+# tarball is refused, that the sums and signatures hold, that dist/ holds
+# exactly the artefacts (a static program on musl for every Linux target,
+# where this Debian has no musl for it too), that each program gives the
+# right verdicts on its own system or emulator, that each archive carries the
+# notices of what its program links and the SPDX document lists it (musl
+# taken from another release's archive at its exact version), and that the
+# source tarball passes its own tests (or passed them already in this run:
+# VENDREL_TESTED_SOURCE_SHA256). VENDREL_BUILD_JOBS, where set, is each
+# release's number of build jobs (the presets' own else).
 set -euo pipefail
 source=$1
 version=$2
@@ -38,12 +40,18 @@ mkdir -m 0700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-generate-key 'vendrel release test <release-test@invalid>' \
     ed25519 sign never 2>/dev/null
 git clone -q "$source" "$work/first"
-(cd "$work/first" && packaging/release --sign release-test@invalid)
+# The second's source: the commit's source tarball, made as the release
+# makes it (its time and order whatever the caller's), compared below with
+# the one the first release made.
+tarball=$work/vendrel-$version.tar.gz
+(cd "$work/first" && umask 022 && TZ=UTC LC_ALL=C packaging/source-tarball "$version" "$tarball")
+(cd "$work/first" && packaging/release --sign release-test@invalid) >"$work/first.log" 2>&1 &
+first=$!
 
-# The second in a path with a space, which every step must keep whole, on a
-# tmpfs (whose folders have sizes of their own), with another host name,
-# under the umask an ordinary user has on Debian 13, in another time zone and
-# locale; its dist/ is copied out before the tmpfs goes.
+# The second unpacked in a path with a space, which every step must keep
+# whole, on a tmpfs (whose folders have sizes of their own), with another
+# host name, under the umask an ordinary user has on Debian 13, in another
+# time zone and locale; its dist/ is copied out before the tmpfs goes.
 source "$source/tests/own_namespace.sh"
 elsewhere=$work/elsewhere
 second_dist=$work/second-dist
@@ -54,33 +62,42 @@ if ! own_namespace --uts --mount --propagation private; then
     "the host name and this file system"
   own_namespace=() place=:
 fi
-"${own_namespace[@]}" bash -c "$place"' && second="$1/a deeper folder/second" && mkdir -p "${second%/*}" &&
-  umask 0002 && git clone -q "$2" "$second" && cd "$second" &&
+"${own_namespace[@]}" bash -c "$place"' && second="$1/a deeper folder" && mkdir -p "$second" &&
+  umask 0002 && tar -xzf "$2" -C "$second" && cd "$second/vendrel-$4" &&
   TZ=Pacific/Chatham LC_ALL=C.UTF-8 LANG=pt_BR.UTF-8 packaging/release && cp -r dist "$3"' \
-  bash "$elsewhere" "$source" "$second_dist"
+  bash "$elsewhere" "$tarball" "$second_dist" "$version" >"$work/second.log" 2>&1 &
+second=$!
+# Both waited for, so that neither outlives the folders the test removes.
+first_status=0 second_status=0
+wait "$first" || first_status=$?
+wait "$second" || second_status=$?
+echo "== the release in a clone"
+cat "$work/first.log"
+echo "== the release from the source tarball, elsewhere"
+cat "$work/second.log"
+((first_status == 0)) || { echo "the release in a clone failed (status $first_status)"; exit 1; }
+((second_status == 0)) ||
+  { echo "the release from the source tarball, elsewhere, failed (status $second_status)"; exit 1; }
 
 dist=$work/first/dist
+cmp "$dist/vendrel-$version.tar.gz" "$tarball" ||
+  { echo "the release's source tarball is not the commit's, from which the second was made"; exit 1; }
 cmp "$dist/SHA256SUMS" "$second_dist/SHA256SUMS" ||
-  { echo "the two releases differ:"; diff "$dist/SHA256SUMS" "$second_dist/SHA256SUMS"; exit 1; }
+  { echo "the release from the source tarball differs:"; diff "$dist/SHA256SUMS" "$second_dist/SHA256SUMS"; exit 1; }
 
-# The third from the source tarball, where no git is: the same bytes again.
-mkdir "$work/tarball"
-tar -xzf "$dist/vendrel-$version.tar.gz" -C "$work/tarball"
-from_tarball=$work/tarball/vendrel-$version
-(cd "$from_tarball" && packaging/release)
-cmp "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS" ||
-  { echo "the release from the source tarball differs:"
-    diff "$dist/SHA256SUMS" "$from_tarball/dist/SHA256SUMS"; exit 1; }
 # A tarball whose files were changed is no source of a release, nor one
 # with a file added: a user's presets, defining a release of their own.
-cp "$from_tarball/README.md" "$work/README.md"
+mkdir "$work/tarball"
+tar -xzf "$tarball" -C "$work/tarball"
+from_tarball=$work/tarball/vendrel-$version
 printf '\n' >>"$from_tarball/README.md"
 if (cd "$from_tarball" && packaging/release) 2>"$work/changed.log"; then
   echo "a release was made from a changed source tarball"; exit 1
 fi
 grep -q "README.md: FAILED" "$work/changed.log" ||
   { echo "the refusal names no changed file:"; cat "$work/changed.log"; exit 1; }
-cp "$work/README.md" "$from_tarball/README.md"
+rm -rf "$from_tarball"
+tar -xzf "$tarball" -C "$work/tarball"
 cat >"$from_tarball/CMakeUserPresets.json" <<'PRESETS'
 {"version": 6, "configurePresets": [{"name": "release-extra-linux",
   "inherits": "release-x86_64-linux", "cacheVariables": {"VENDREL_CONFINE": "OFF"}}]}
