@@ -88,9 +88,9 @@ endif()
 # has a static workflow too; any other target is built and tested only,
 # whatever its processor), the Debian releases whose cross compiler and C
 # library run its tests here (Debian 12 has no LoongArch compiler, and its
-# SH-4 C library crashes under its qemu; the MIPS n32 multilib packages are
-# tested on Debian 12, whose archive was checked for them, and wait for a
-# Debian 13 root to be tried in), and how its presets describe it.
+# SH-4 C library crashes under its qemu; the MIPS n32 multilib packages,
+# which Debian 13's archive has too, are tried on Debian 12 alone so far),
+# and how its presets describe it.
 #              target     workflow   toolchain                    released tested on description
 vendrel_target(x86_64     -          -                            yes      12,13     "x86-64 Linux")
 vendrel_target(aarch64    arm64      aarch64-linux-gnu            yes      12,13     "AArch64 Linux")
