@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The README's test command on the machine a newcomer has: in a private mount
 # namespace, the optional test tools and the installed GoogleTest are hidden
 # (GoogleTest's source in /usr/src/googletest stays), the commit checked out

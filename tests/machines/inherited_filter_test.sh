@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # inherited_filter_test.sh BUILD: the build's confinement and end-to-end
 # tests once more under a seccomp filter that refuses nothing, inherited
 # from the parent as a container's default profile, systemd-nspawn's or a
