@@ -25,6 +25,7 @@ tools=(
   "dpkg-deb|dpkg-deb (dpkg)"
   "file|file (file)"
   "strace|strace (strace)"
+  "reuse|reuse (reuse)"
   "aarch64-linux-gnu-g++|aarch64-linux-gnu-g++ (g++-aarch64-linux-gnu)"
 )
 
