@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # What every Linux cross build with Debian's GNU toolchains shares. The file
 # naming the target sets TRIPLE, COMPILER_PACKAGE (the Debian package of its
 # compiler, which CI's set-up and the release's test read from that line)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 64-bit MIPS Linux, release 6, the n32 ABI: little-endian, 32-bit pointers on a
 # 64-bit processor; its calls are numbered from 6000. Debian builds it with
 # the n64 compiler and -mabi=n32, whose multilib package puts the C library

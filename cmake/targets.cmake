@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The table of targets, a call a row. First the processors (as CMake names
 # a target's) whose static program and packages are released, with Debian's
 # and RPM's names for each, the folder Debian's musl-dev installs musl under

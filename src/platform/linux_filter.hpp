@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The seccomp filter a Linux run takes where its standard streams may be left
 // non-blocking: a classic-BPF program, assembled at compile time, that lets
 // the process read standard input, write standard output, wait in poll and

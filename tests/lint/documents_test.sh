@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # documents_test.sh SOURCE CMAKE: the documents agree with the table of
 # targets (cmake/targets.cmake) and with each other. The Platforms
 # table (doc/platforms.md) has a row for each workflow of a target and no

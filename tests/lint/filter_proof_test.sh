@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # filter_proof_test.sh CLANG SOURCE GTEST_INCLUDE TRIPLE [COMPILER_TRIPLE
 # COMPILER_PACKAGE]: the filter's
 # compile-time proof (tests/unit/platform/linux_filter_test.cpp) compiles under

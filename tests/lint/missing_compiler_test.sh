@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # missing_compiler_test.sh SOURCE CMAKE TOOLCHAIN COMPILER_TRIPLE FLAGS PACKAGE:
 # configuring a target that another triple's compiler builds with flags
 # (mipsn32el: mips64el-linux-gnuabi64-g++ -mabi=n32) stops with an error that

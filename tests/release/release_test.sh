@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Makes the release of the checked-out commit three times: in two clones in
 # different folders, the first signed, the second on a tmpfs under another
 # umask, time zone, locale and host name, and the third from the first's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The filter, run without a kernel: a small interpreter of classic BPF takes
 // it through every call number of every architecture word, with descriptors
 // 0, 1 and others, and it must allow exactly what a confined run needs, in
