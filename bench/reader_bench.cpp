@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Micro-benchmark of the input channel and the field reader over input held
 // in memory: bytes per second through each kind of long run, and the time
 // for one typical date line. A tool for tuning the loops that run once a

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """Measures vendrel against the floor of a process doing the same I/O and
 against the usual ways of writing the same program, per run and per byte of
 long input, dynamically and statically linked. Prints the tables; exits 1 if

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # AArch64 Linux: little-endian, 64-bit.
 set(TRIPLE aarch64-linux-gnu)
 # Debian's package of its compiler: the triple, hyphens for underscores.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Alpha Linux: little-endian, 64-bit.
 set(TRIPLE alpha-linux-gnu)
 set(COMPILER_PACKAGE g++-alpha-linux-gnu)

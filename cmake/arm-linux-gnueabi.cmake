@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 32-bit ARM Linux with the soft-float ABI (Debian's armel, ARMv5TE):
 # little-endian, 32-bit.
 set(TRIPLE arm-linux-gnueabi)

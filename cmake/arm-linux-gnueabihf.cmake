@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 32-bit ARM Linux with the hard-float ABI (ARMv7): little-endian, 32-bit.
 set(TRIPLE arm-linux-gnueabihf)
 # Debian's package of its compiler: the triple, hyphens for underscores.

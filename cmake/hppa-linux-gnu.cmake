@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # PA-RISC Linux: big-endian, 32-bit.
 set(TRIPLE hppa-linux-gnu)
 set(COMPILER_PACKAGE g++-hppa-linux-gnu)

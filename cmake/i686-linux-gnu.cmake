@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 32-bit x86 Linux: little-endian, 32-bit. This x86-64 kernel runs its
 # programs natively, through the target's own dynamic loader; qemu-i386 is
 # not used because it mishandles a signal sent from one thread to another.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # LoongArch Linux: little-endian, 64-bit.
 set(TRIPLE loongarch64-linux-gnu)
 set(COMPILER_PACKAGE g++-loongarch64-linux-gnu)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Motorola 68000 Linux: big-endian, 32-bit.
 set(TRIPLE m68k-linux-gnu)
 set(COMPILER_PACKAGE g++-m68k-linux-gnu)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # x86-64 Windows, cross-built with MinGW-w64. The posix thread model is the
 # one whose C++ library has std::mutex, which GoogleTest needs; linking
 # statically leaves executables that import only what every Windows has.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # MIPS Linux, n64: big-endian, 64-bit.
 set(TRIPLE mips64-linux-gnuabi64)
 set(COMPILER_PACKAGE g++-mips64-linux-gnuabi64)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 64-bit MIPS Linux, the n64 ABI (Debian's mips64el): little-endian, 64-bit;
 # its calls are numbered from 5000.
 set(TRIPLE mips64el-linux-gnuabi64)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 32-bit MIPS Linux, the o32 ABI (Debian's mipsel): little-endian, 32-bit;
 # its calls are numbered from 4000.
 set(TRIPLE mipsel-linux-gnu)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 32-bit MIPS Linux, release 6, the o32 ABI: little-endian, 32-bit;
 # its calls are numbered from 4000, as release 2's. qemu-mipsel takes the
 # processor from the program's own header.

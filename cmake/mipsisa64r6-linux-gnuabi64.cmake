@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 64-bit MIPS Linux, release 6, the n64 ABI: big-endian, 64-bit;
 # its calls are numbered from 5000, as release 2's. qemu-mips64 takes the
 # processor from the program's own header.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The static build's C library: musl in place of glibc, for whatever target
 # the toolchain file names. The program needs no C++ library at run time (no
 # exceptions, no heap, no iostreams), only libstdc++'s header-only templates,

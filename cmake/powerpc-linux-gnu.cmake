@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # PowerPC Linux: big-endian, 32-bit.
 set(TRIPLE powerpc-linux-gnu)
 set(COMPILER_PACKAGE g++-powerpc-linux-gnu)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # POWER Linux: big-endian, 64-bit (ELFv1).
 set(TRIPLE powerpc64-linux-gnu)
 set(COMPILER_PACKAGE g++-powerpc64-linux-gnu)

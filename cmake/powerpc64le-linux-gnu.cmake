@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # 64-bit POWER Linux: little-endian, 64-bit.
 set(TRIPLE powerpc64le-linux-gnu)
 # Debian's package of its compiler: the triple, hyphens for underscores.

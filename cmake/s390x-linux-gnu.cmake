@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # IBM Z Linux: big-endian, 64-bit.
 set(TRIPLE s390x-linux-gnu)
 # Debian's package of its compiler: the triple, hyphens for underscores.

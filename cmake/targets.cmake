@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The table of targets, a call a row. First the processors (as CMake names
 # a target's) whose static program and packages are released, with Debian's
 # and RPM's names for each, the folder Debian's musl-dev installs musl under
@@ -18,6 +21,7 @@
 #   cmake -DMUSL_ELSEWHERE=riscv64 -P cmake/targets.cmake  ->  riscv64 trixie (on 12)
 #   cmake -DCOMPILERS=ON -P cmake/targets.cmake            ->  g++-aarch64-linux-gnu ...
 #   cmake -DELSEWHERE=ON -P cmake/targets.cmake            ->  loong64 sh4 (on 12)
+#   cmake -DELSEWHERE=trixie -P cmake/targets.cmake        ->  loong64 sh4 (on 12: those trixie tests)
 #   cmake -DTARGETS=ON -P cmake/targets.cmake              ->  arm64 g++-aarch64-linux-gnu 12,13 ...
 #   cmake -DPRESETS=cmake/target-presets.json -P cmake/targets.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -38,10 +42,11 @@ endmacro()
 
 # A row of the second table: a Linux target, as the comment before the
 # table describes.
-macro(vendrel_target target workflow toolchain tested_on description)
+macro(vendrel_target target workflow toolchain released tested_on description)
   list(APPEND VENDREL_TARGET_NAMES ${target})
   set(vendrel_target_${target}_workflow ${workflow})
   set(vendrel_target_${target}_toolchain ${toolchain})
+  set(vendrel_target_${target}_released ${released})
   set(vendrel_target_${target}_tested_on ${tested_on})
   set(vendrel_target_${target}_description "${description}")
 endmacro()
@@ -80,37 +85,44 @@ endif()
 
 # Every Linux target: the name its release presets and archives go by, the
 # name of its workflow (x86_64's are the hand-written default and static),
-# its toolchain file in cmake/ (none: the host's own compiler), the Debian
-# releases whose cross compiler and C library run its tests here (Debian 12
-# has no LoongArch compiler, and its SH-4 C library crashes under its qemu),
-# and how its presets describe it. A target whose processor has a row above
-# is released (its static program and its packages) and has a static
-# workflow too; any other is built and tested only.
-#              target     workflow   toolchain                    tested on description
-vendrel_target(x86_64     -          -                            12,13     "x86-64 Linux")
-vendrel_target(aarch64    arm64      aarch64-linux-gnu            12,13     "AArch64 Linux")
-vendrel_target(armhf      armhf      arm-linux-gnueabihf          12,13     "32-bit ARM Linux (ARMv7, hard float)")
-vendrel_target(armel      armel      arm-linux-gnueabi            12,13     "32-bit ARM Linux (ARMv5TE, soft float)")
-vendrel_target(i686       i686       i686-linux-gnu               12,13     "32-bit x86 Linux")
-vendrel_target(riscv64    riscv64    riscv64-linux-gnu            12,13     "64-bit RISC-V Linux")
-vendrel_target(s390x      s390x      s390x-linux-gnu              12,13     "IBM Z Linux (big-endian, 64-bit)")
-vendrel_target(ppc64le    ppc64le    powerpc64le-linux-gnu        12,13     "64-bit POWER Linux (little-endian)")
-vendrel_target(mipsel     mipsel     mipsel-linux-gnu             12,13     "32-bit MIPS Linux (o32, little-endian)")
-vendrel_target(mips64el   mips64el   mips64el-linux-gnuabi64      12,13     "64-bit MIPS Linux (n64, little-endian)")
-vendrel_target(ppc64      ppc64      powerpc64-linux-gnu          12,13     "64-bit POWER Linux (big-endian)")
-vendrel_target(powerpc    powerpc    powerpc-linux-gnu            12,13     "32-bit PowerPC Linux")
-vendrel_target(sparc64    sparc64    sparc64-linux-gnu            12,13     "64-bit SPARC Linux")
-vendrel_target(m68k       m68k       m68k-linux-gnu               12,13     "Motorola 68000 Linux")
-vendrel_target(mips       mips       mips-linux-gnu               12,13     "32-bit MIPS Linux (o32, big-endian)")
-vendrel_target(mips64     mips64     mips64-linux-gnuabi64        12,13     "64-bit MIPS Linux (n64, big-endian)")
-vendrel_target(mipsr6     mipsr6     mipsisa32r6-linux-gnu        12,13     "32-bit MIPS Linux, release 6 (o32, big-endian)")
-vendrel_target(mipsr6el   mipsr6el   mipsisa32r6el-linux-gnu      12,13     "32-bit MIPS Linux, release 6 (o32, little-endian)")
-vendrel_target(mips64r6   mips64r6   mipsisa64r6-linux-gnuabi64   12,13     "64-bit MIPS Linux, release 6 (n64, big-endian)")
-vendrel_target(mips64r6el mips64r6el mipsisa64r6el-linux-gnuabi64 12,13     "64-bit MIPS Linux, release 6 (n64, little-endian)")
-vendrel_target(hppa       hppa       hppa-linux-gnu               12,13     "PA-RISC Linux")
-vendrel_target(alpha      alpha      alpha-linux-gnu              12,13     "Alpha Linux")
-vendrel_target(loong64    loong64    loongarch64-linux-gnu        13        "64-bit LoongArch Linux")
-vendrel_target(sh4        sh4        sh4-linux-gnu                13        "SuperH Linux (SH-4)")
+# its toolchain file in cmake/ (none: the host's own compiler), whether it
+# is released (its static program and its packages; its processor, its
+# toolchain file's CMAKE_SYSTEM_PROCESSOR, then needs a row above, and it
+# has a static workflow too; any other target is built and tested only,
+# whatever its processor), the Debian releases whose cross compiler and C
+# library run its tests here (Debian 12 has no LoongArch compiler, and its
+# SH-4 C library crashes under its qemu; the MIPS n32 multilib packages,
+# which Debian 13's archive has too, are tried on Debian 12 alone so far),
+# and how its presets describe it.
+#              target     workflow   toolchain                    released tested on description
+vendrel_target(x86_64     -          -                            yes      12,13     "x86-64 Linux")
+vendrel_target(aarch64    arm64      aarch64-linux-gnu            yes      12,13     "AArch64 Linux")
+vendrel_target(armhf      armhf      arm-linux-gnueabihf          yes      12,13     "32-bit ARM Linux (ARMv7, hard float)")
+vendrel_target(armel      armel      arm-linux-gnueabi            yes      12,13     "32-bit ARM Linux (ARMv5TE, soft float)")
+vendrel_target(i686       i686       i686-linux-gnu               yes      12,13     "32-bit x86 Linux")
+vendrel_target(riscv64    riscv64    riscv64-linux-gnu            yes      12,13     "64-bit RISC-V Linux")
+vendrel_target(s390x      s390x      s390x-linux-gnu              yes      12,13     "IBM Z Linux (big-endian, 64-bit)")
+vendrel_target(ppc64le    ppc64le    powerpc64le-linux-gnu        yes      12,13     "64-bit POWER Linux (little-endian)")
+vendrel_target(mipsel     mipsel     mipsel-linux-gnu             yes      12,13     "32-bit MIPS Linux (o32, little-endian)")
+vendrel_target(mips64el   mips64el   mips64el-linux-gnuabi64      yes      12,13     "64-bit MIPS Linux (n64, little-endian)")
+vendrel_target(ppc64      ppc64      powerpc64-linux-gnu          no       12,13     "64-bit POWER Linux (big-endian)")
+vendrel_target(powerpc    powerpc    powerpc-linux-gnu            no       12,13     "32-bit PowerPC Linux")
+vendrel_target(sparc64    sparc64    sparc64-linux-gnu            no       12,13     "64-bit SPARC Linux")
+vendrel_target(m68k       m68k       m68k-linux-gnu               no       12,13     "Motorola 68000 Linux")
+vendrel_target(mips       mips       mips-linux-gnu               no       12,13     "32-bit MIPS Linux (o32, big-endian)")
+vendrel_target(mips64     mips64     mips64-linux-gnuabi64        no       12,13     "64-bit MIPS Linux (n64, big-endian)")
+vendrel_target(mipsr6     mipsr6     mipsisa32r6-linux-gnu        no       12,13     "32-bit MIPS Linux, release 6 (o32, big-endian)")
+vendrel_target(mipsr6el   mipsr6el   mipsisa32r6el-linux-gnu      no       12,13     "32-bit MIPS Linux, release 6 (o32, little-endian)")
+vendrel_target(mips64r6   mips64r6   mipsisa64r6-linux-gnuabi64   no       12,13     "64-bit MIPS Linux, release 6 (n64, big-endian)")
+vendrel_target(mips64r6el mips64r6el mipsisa64r6el-linux-gnuabi64 no       12,13     "64-bit MIPS Linux, release 6 (n64, little-endian)")
+vendrel_target(hppa       hppa       hppa-linux-gnu               no       12,13     "PA-RISC Linux")
+vendrel_target(alpha      alpha      alpha-linux-gnu              no       12,13     "Alpha Linux")
+vendrel_target(loong64    loong64    loongarch64-linux-gnu        no       13        "64-bit LoongArch Linux")
+vendrel_target(sh4        sh4        sh4-linux-gnu                no       13        "SuperH Linux (SH-4)")
+vendrel_target(mipsn32    mipsn32    mips64-linux-gnuabin32       no       12        "64-bit MIPS Linux (n32, big-endian)")
+vendrel_target(mipsn32el  mipsn32el  mips64el-linux-gnuabin32     no       12        "64-bit MIPS Linux (n32, little-endian)")
+vendrel_target(mipsn32r6  mipsn32r6  mipsisa64r6-linux-gnuabin32  no       12        "64-bit MIPS Linux, release 6 (n32, big-endian)")
+vendrel_target(mipsn32r6el mipsn32r6el mipsisa64r6el-linux-gnuabin32 no    12        "64-bit MIPS Linux, release 6 (n32, little-endian)")
 
 # Sets, in the caller, the columns of the processor's row (debian_name,
 # rpm_name, musl_folder, releases: a list), or `debian_name` to nothing where
@@ -171,12 +183,13 @@ function(vendrel_toolchain_setting toolchain setting value)
 endfunction()
 
 # Sets, in the caller, the columns of the target's row (target, workflow,
-# toolchain, tested_on, description), `processor` and `compiler_package`
-# (its toolchain file's; none for the host's own), `released` and
-# `tested_here` (on the host's Debian).
+# toolchain, released, tested_on, description), `processor` and
+# `compiler_package` (its toolchain file's; none for the host's own), and
+# `tested_here` (on the host's Debian); `released` to nothing for a target
+# its row does not release.
 macro(vendrel_target_row name)
   set(target ${name})
-  foreach(column workflow toolchain tested_on description)
+  foreach(column workflow toolchain released tested_on description)
     set(${column} "${vendrel_target_${name}_${column}}")
   endforeach()
   set(processor ${target})
@@ -185,7 +198,14 @@ macro(vendrel_target_row name)
     vendrel_toolchain_setting(${toolchain} CMAKE_SYSTEM_PROCESSOR processor)
     vendrel_toolchain_setting(${toolchain} COMPILER_PACKAGE compiler_package)
   endif()
-  vendrel_package_architectures(${processor} released unused unused)
+  if(released STREQUAL "yes")
+    vendrel_architecture_row(${processor})
+    if(NOT debian_name)
+      message(FATAL_ERROR "the target ${target} is released, and its processor ${processor} has no row of the mapping")
+    endif()
+  else()
+    set(released "")
+  endif()
   string(REPLACE "," ";" tested_on "${tested_on}")
   list(FIND tested_on ${vendrel_host_release} tested_here)
   if(tested_here LESS 0)
@@ -195,6 +215,19 @@ macro(vendrel_target_row name)
   endif()
 endmacro()
 set(vendrel_toolchains ${CMAKE_CURRENT_LIST_DIR})
+
+# Sets `unreleased` in the caller to ON where the toolchain file is a row's
+# whose target the row does not release (so that a build of it takes no
+# package names from its processor's), OFF else.
+function(vendrel_unreleased_toolchain toolchain_file unreleased)
+  set(${unreleased} OFF PARENT_SCOPE)
+  get_filename_component(name "${toolchain_file}" NAME_WE)
+  foreach(row ${VENDREL_TARGET_NAMES})
+    if(vendrel_target_${row}_toolchain STREQUAL name AND NOT vendrel_target_${row}_released STREQUAL "yes")
+      set(${unreleased} ON PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
 
 # Appends a preset, given as JSON with the caller's @variables@, to the list
 # `kind` of the caller's document `presets`.
@@ -286,13 +319,20 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     endforeach()
     return()
   elseif(COMPILERS OR ELSEWHERE)
+    # Given a release's name, only the workflows that release tests.
+    set(root_release "")
+    list(FIND VENDREL_DEBIAN_RELEASES "${ELSEWHERE}" found)
+    if(found GREATER 0)
+      math(EXPR found "${found} - 1")
+      list(GET VENDREL_DEBIAN_RELEASES ${found} root_release)
+    endif()
     foreach(row ${VENDREL_TARGET_NAMES})
       vendrel_target_row(${row})
       if(toolchain STREQUAL "-")
         continue()
       elseif(COMPILERS AND tested_here)
         list(APPEND listed ${compiler_package})
-      elseif(ELSEWHERE AND NOT tested_here)
+      elseif(ELSEWHERE AND NOT tested_here AND (NOT root_release OR root_release IN_LIST tested_on))
         list(APPEND listed ${workflow})
         if(released)
           list(APPEND listed static-${workflow})

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Runs a WASI preview 1 module under Node: `node wasi-run.mjs module.wasm
 // [argument...]`. The module gets this process's standard input, output and
 // error and nothing else (no files, no environment), and its exit status

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # WebAssembly (wasm32, WASI preview 1), built with clang against Debian's
 # wasi-libc and LLVM's C++ library for wasm32; modules run here under Node's
 # node:wasi, through wasi-run.mjs beside this file.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """What the linker put into a program, read from its map, for the release.
 
     components.py notices MAP FOLDER

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Read by cpack as it makes each package (CPACK_PROJECT_CONFIG_FILE).
 #
 # What each package installs: the program and its manual page, and beside

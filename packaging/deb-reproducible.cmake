@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Run by cpack once it has made the packages (CPACK_POST_BUILD_SCRIPTS), to
 # make each .deb the same bytes whoever makes it and wherever:
 # - CPack reckons Installed-Size with each folder's size on the builder's

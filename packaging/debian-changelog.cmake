@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Turns CHANGELOG.md (Keep a Changelog) into a Debian changelog, the form a
 # distribution expects in a package's changelog.gz, or with -DFORMAT=rpm
 # into the %changelog of an RPM (CPack's CPACK_RPM_CHANGELOG_FILE):

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The Debian and RPM packages, made by CPack from what the project installs:
 #   cpack -G DEB (or RPM) --config build/CPackConfig.cmake
 # A cross build packages for its own architecture.

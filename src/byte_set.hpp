@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Sets of bytes fixed at compile time, and a scan for the first byte outside
 // one that tests a whole block of bytes at once. The reader passes over long
 // runs (whitespace, leading zeros, digits past the 32-bit range) with it, so

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The contracts between the parts of the dialogue, as concepts: what the
 // input channel reads from, what the output buffer writes to, what the number
 // syntax reads through, and what the field reader passes on before it waits.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The date rule: whether a day, month and year name a day that exists in the
 // Gregorian calendar, applied to every year from 1 on with no switch to an
 // older calendar.

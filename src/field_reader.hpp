@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The input stream of the dialogue: reads one integer field at a time from
 // its channel, passing the tied output on first so that a prompt is seen
 // before the program waits. Its failed state is sticky: once a field could not

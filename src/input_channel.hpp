@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The text-mode input channel between a byte source and the field reader.
 // It asks the source for at most one chunk at a time, and only when the
 // reader wants a byte it does not have, so at a terminal the program waits

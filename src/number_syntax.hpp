@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The written form of one integer: optional sign, then a base prefix, then
 // digits. Each step consumes from a cursor and leaves the first byte it does
 // not want unread, so the caller sees exactly where the number ended.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The output stream of the dialogue: a 512-byte buffer in front of a sink,
 // passed on when full, when flushed and, if unit-buffered, after every text.
 // A write that fails puts the stream in its failed state for good: later

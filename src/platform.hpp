@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The thin layer over the operating system: file descriptors, the terminal
 // test, how the standard streams are set up and how the process is confined.
 // Nothing else in the program touches them. Each system has its own file

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // vendrel: asks for a day, a month and a year and tells whether that date
 // exists in the Gregorian calendar.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Sourced by a test script that needs a namespace of its own: mounts over
 # what it hides (a tool, a folder) that nothing outside sees, or a host name
 # of its own. Root gets one as it is; an ordinary user inside a user

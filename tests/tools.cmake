@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # What every folder of tests shares: finding the tools its tests call, and
 # registering a test that is skipped, naming them, where they are missing.
 # A tool a test calls is looked up under its plain and its versioned names. A

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The floor: the same system calls a run must make, with no parsing and no
 // rule. Built with -DSTRICT_MODE it first enters the kernel's strict seccomp
 // mode and ends its thread as strict mode has it, as a confined vendrel

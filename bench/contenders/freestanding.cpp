@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The limit: a static PIE with no C library at all, whose entry point makes
 // the floor's three calls and ends. Nothing a process can do costs less.
 // x86-64 Linux only: the calls are made by hand.

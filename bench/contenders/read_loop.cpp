@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The floor for long inputs: what any program bound to 512-byte requests
 // must do, reading to the end and looking at nothing. Built with
 // -DSTRICT_MODE it first enters the kernel's strict seccomp mode, as a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // What a failed check of the C++ library's own does. Distributions build with
 // libstdc++'s checks on (_GLIBCXX_ASSERTIONS: Fedora, Arch), which bound
 // every std::array and std::string_view subscript. Their failure handler

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Confinement on Linux. Every descriptor but standard input and output is
 // closed, and then the process takes one of two seccomp modes:
 //

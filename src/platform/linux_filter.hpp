@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The seccomp filter a Linux run takes where its standard streams may be left
 // non-blocking: a classic-BPF program, assembled at compile time, that lets
 // the process read standard input, write standard output, wait in poll and
@@ -53,6 +56,10 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_M68K;
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPS;
 #elif defined(__mips__) && defined(__MIPSEB__) && _MIPS_SIM == _ABI64
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPS64;
+#elif defined(__mips__) && defined(__MIPSEB__) && _MIPS_SIM == _ABIN32
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPS64N32;
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIN32
+inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_MIPSEL64N32;
 #elif defined(__hppa__) && !defined(__LP64__)
 inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_PARISC;
 #elif defined(__alpha__)
@@ -68,7 +75,8 @@ inline constexpr std::uint32_t kArchitecture = AUDIT_ARCH_SHEL;
 #endif
 
 // Where the architecture's call numbers start: MIPS numbers each ABI's table
-// from its own base (o32 from 4000, n64 from 5000), every other one from 0.
+// from its own base (o32 from 4000, n64 from 5000, n32 from 6000), every
+// other one from 0.
 #ifdef __NR_Linux
 inline constexpr std::uint32_t kFirstCall = __NR_Linux;
 #else

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The layouts in which Linux answers for a limit on a resource: apart from
 // linux.cpp so that the tests can hold them against what the kernel of each
 // architecture (or the emulator running its programs) writes.

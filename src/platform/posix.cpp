@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Descriptors and the terminal test through the POSIX calls, which WASI's C
 // library has too; and, where there are signals, the set-up of the streams.
 #include <poll.h>

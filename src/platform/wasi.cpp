@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // What WASI does differently; its descriptors and terminal test are
 // posix.cpp's, through the same calls of its C library. There, nothing
 // interrupts a call, and the terminal test can only go by the descriptor's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """Every read and write of a run made to go wrong in turn, in the real
 program: a library preloaded into it (its path in VENDREL_FAULT_INJECTION)
 makes the chosen call give an error or a short transfer. Each case is checked

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """Fault runs of the built vendrel binary: huge and trickling input, a
 process stopped while it waits, and what a run costs in memory and heap."""
 

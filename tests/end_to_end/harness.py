@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """What the tests of the built vendrel share: where the binary is and what
 runs it, the texts it writes, and helpers to run it and read what it writes."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """The built vendrel, run under valgrind (its path in the VALGRIND variable),
 allocates nothing on the heap, whatever its input."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """What the built vendrel spends on each byte of a long input that its
 reader passes over in bulk, in instructions counted by callgrind (its path in
 the VALGRIND variable). A count of instructions is the same on any machine

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """End-to-end tests of the built vendrel binary, through real files, pipes
 and a pseudo-terminal. The binary's path comes in the VENDREL variable."""
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes, in chunks of a size the fuzzer picks, through the input
 // channel into the field reader and the date rule. Checks that the reader
 // agrees with C17's strtoll(..., 0) range-checked to 32 bits, leaves a suffix

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // For the fuzzers: a property check that stops the run, and plain
 // restatements of what the program's logic must compute, written the obvious
 // way rather than the fast way.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Arbitrary bytes delivered in chunks of sizes the fuzzer picks, read by
 // single bytes and by skipped runs in an order it also picks: the reader must
 // see the text up to the first byte 26 with every carriage return gone,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Texts, flushes and a sink that takes partial writes and fails when the
 // fuzzer says so: what reaches the sink is always a prefix of what was
 // written, in order, with no byte twice, and everything once nothing failed.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Replays a fuzz input without libFuzzer, on targets it does not reach: the
 // bytes of standard input go to the fuzz target's entry point once, whose
 // broken property ends the run abnormally.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Runs the replay command RUN (its words separated by "|") once for each file
 # in CORPUS, with the file as standard input; the first run that fails fails
 # the test.

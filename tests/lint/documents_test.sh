@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # documents_test.sh SOURCE CMAKE: the documents agree with the table of
 # targets (cmake/targets.cmake) and with each other. The Platforms
 # table (doc/platforms.md) has a row for each workflow of a target and no
 # other; the contributors' apt lines (CONTRIBUTING.md's Set up) bring each
 # Linux target's compiler, on the releases that test it, and no compiler of
-# a target the table lacks; every relative link in the documents leads to a
-# file. Each fault is named.
+# a target the table lacks; the contributors' map of the code names every
+# file of src/; every relative link in the documents leads to a file. Each
+# fault is named.
 set -euo pipefail
 source=$1
 cmake=$2
@@ -46,6 +50,14 @@ while read -r package; do
     { echo "CONTRIBUTING.md's set-up brings $package, the compiler of no target of the table"; fail=1; }
 done < <({ brought_on 12; brought_on 13; } | grep -E '^g\+\+-.*-linux-gnu' | LC_ALL=C sort -u)
 
+# The contributors' map of the code names every file of src/, by its path
+# or by its name.
+map=$(sed -n '/^## The map$/,/^## /p' "$contributing")
+while read -r file; do
+  grep -qF -e "\`src/$file\`" -e "\`${file##*/}\`" <<<"$map" ||
+    { echo "CONTRIBUTING.md's map does not name src/$file"; fail=1; }
+done < <(cd "$source/src" && find . -type f -name '*.[ch]pp' | sed 's|^\./||' | LC_ALL=C sort)
+
 # Every relative link of the documents leads to a file.
 for document in "$source"/*.md "$source"/doc/*.md "$source"/bench/*.md; do
   folder=$(dirname "$document")
@@ -55,5 +67,5 @@ for document in "$source"/*.md "$source"/doc/*.md "$source"/bench/*.md; do
       { echo "${document#"$source"/} links to $link, which is not there"; fail=1; }
   done < <(grep -o '](\([^)]*\))' "$document" | sed 's/^](\(.*\))$/\1/' | grep -v '^[a-z]*://' || true)
 done
-((fail == 0)) && echo "the documents agree with the table of targets, and every link leads to a file"
+((fail == 0)) && echo "the documents agree with the table of targets, the map names every file of src/, and every link leads to a file"
 exit $fail

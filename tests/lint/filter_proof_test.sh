@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# filter_proof_test.sh CLANG SOURCE GTEST_INCLUDE TRIPLE: the filter's
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
+# filter_proof_test.sh CLANG SOURCE GTEST_INCLUDE TRIPLE [COMPILER_TRIPLE
+# COMPILER_PACKAGE]: the filter's
 # compile-time proof (tests/unit/platform/linux_filter_test.cpp) compiles under
 # clang, within its default limit of constant-evaluation steps, for the
 # target the build is for, with that target's own call numbers and the
@@ -10,10 +14,14 @@
 # skips it, saying so (status 77), even where every tool is required: no
 # package brings the target. A clang that has the target but finds no C
 # library headers for it skips too, naming them, or fails where every tool
-# is required (VENDREL_REQUIRE_ALL_TOOLS).
+# is required (VENDREL_REQUIRE_ALL_TOOLS). A target that another triple's
+# compiler builds (MIPS n32: the n64 compiler's multilib) names that triple,
+# under whose folder its headers are, and the package that brings them.
 set -euo pipefail
 clang=$1 source=$2 gtest_include=$3
 triple=$4
+compiler_triple=${5:-$triple}
+compiler_package=${6:-g++-${triple//_/-}}
 if ! "$clang" --target="$triple" -fsyntax-only -x c++ /dev/null 2>"${TMPDIR:-/tmp}/probe.$$"; then
   reason=$(head -n 1 "${TMPDIR:-/tmp}/probe.$$")
   rm -f "${TMPDIR:-/tmp}/probe.$$"
@@ -30,12 +38,12 @@ finds_headers() {
     "$clang" --target="$triple" "$@" -fsyntax-only -x c++ - >/dev/null 2>&1
 }
 own_headers=()
-if ! finds_headers && [[ -d /usr/$triple/include ]]; then
-  own_headers=(-isystem "/usr/$triple/include")
+if ! finds_headers && [[ -d /usr/$compiler_triple/include ]]; then
+  own_headers=(-isystem "/usr/$compiler_triple/include")
 fi
 if ! finds_headers "${own_headers[@]}"; then
   echo "skipped: $clang finds no C library headers for $triple (its cross C library's" \
-    "development package, as g++-${triple//_/-} brings it)"
+    "development package, as $compiler_package brings it)"
   case ${VENDREL_REQUIRE_ALL_TOOLS:-} in ON | on | 1 | TRUE | true | YES | yes) exit 1 ;; esac
   exit 77
 fi

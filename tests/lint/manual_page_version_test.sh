@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # manual_page_version_test.sh PAGE VERSION: the manual page's header line
 # names the version the project states.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # missing_musl_test.sh SOURCE CMAKE [native|cross]: on a machine without musl
 # (its folders taken away in a private mount namespace), configuring the
 # static build stops with an error that names musl-dev and the command that

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # A tool the tests need and the machine lacks. For each set of package tools
 # made missing (their cache entries name files that are not there), a scratch
 # configure must name each of them with its package, and register the package

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # target_presets_test.sh SOURCE CMAKE: the targets' presets are what the
 # table of targets in cmake/targets.cmake makes of it, and every
 # Linux cross toolchain file is a row of that table.

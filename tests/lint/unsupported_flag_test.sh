@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # unsupported_flag_test.sh SOURCE CMAKE CXX SCRATCH: a flag the compiler
 # only warns about is not taken for supported. A compiler that warns of the
 # stack protector, as GCC does for targets without one (hppa, alpha), and

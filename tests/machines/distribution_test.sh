@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # distribution_test.sh VERSION [SUMS]: the release's source tarball, made from the
 # commit checked out here, built unpatched as the distributions build it,
 # with their own flags written out, each with the project's tests run and

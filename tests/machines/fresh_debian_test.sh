@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # fresh_debian_test.sh CODENAME [WORKFLOW...]: the set-up of the README and
 # of CONTRIBUTING.md on a Debian made from nothing. A root is made with debootstrap --variant=minbase
 # from the mirror in this machine's apt sources and entered as the root of a

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The README's test command on the machine a newcomer has: in a private mount
 # namespace, the optional test tools and the installed GoogleTest are hidden
 # (GoogleTest's source in /usr/src/googletest stays), the commit checked out
@@ -22,6 +25,7 @@ tools=(
   "dpkg-deb|dpkg-deb (dpkg)"
   "file|file (file)"
   "strace|strace (strace)"
+  "reuse|reuse (reuse)"
   "aarch64-linux-gnu-g++|aarch64-linux-gnu-g++ (g++-aarch64-linux-gnu)"
 )
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # inherited_filter_test.sh BUILD: the build's whole ctest once more in each
 # of the surroundings the build farms give it that a plain run does not:
 # - under eatmydata, as sbuild and pbuilder run a build: a preload in

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # The workflows whose programs run through a runner of their own, in a clone
 # whose path holds a space, as a Debian 12 user has them: wasi under the Node
 # of Debian's own archive (its nodejs package, 18.x), and windows under Wine.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # changelog_test.sh SOURCE CMAKE: CHANGELOG.md's converter, on a small
 # changelog, gives the Debian and the RPM changelog exactly: every dated
 # release an entry, older ones of the same day a minute earlier, and what

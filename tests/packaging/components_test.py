@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """The release's reading of link maps and its licence table, on small maps
 in each linker's form, with Debian's package database stood in for."""
 

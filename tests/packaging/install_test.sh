@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # install_test.sh BUILD BINDIR MANDIR DOCDIR: installs the build into a
 # scratch root with DESTDIR, as a distribution's packaging does, and runs the
 # installed program. The folders are the build's own, as configured (a

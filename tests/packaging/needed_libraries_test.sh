@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # needed_libraries_test.sh READELF PROGRAM LIBRARY...: the program's dynamic
 # section asks for exactly the libraries given, in that order.
 set -euo pipefail

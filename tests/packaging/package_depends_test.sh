@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # package_depends_test.sh BUILD: the Debian package states what it needs
 # whether or not dpkg-shlibdeps is there to find it: made once as it is, once
 # with dpkg-shlibdeps hidden in a private mount namespace (own_namespace.sh),

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # package_test.sh BUILD VERSION ARCHITECTURE [NOT_DEBIAN]: builds the Debian
 # package three times into temporary folders, each under another umask,
 # checks that they are the same bytes with every folder 0755, then checks

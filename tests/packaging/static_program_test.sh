@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # static_program_test.sh READELF PROGRAM musl|glibc: the program has no
 # interpreter nor needed library, is position-independent where its C library
 # starts one (musl everywhere), binds its relocations at start-up, and links

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 """Checks a release's SPDX document, as others' tools read it:
     check_spdx.py DIST DOCUMENT [ARCHIVE PURL]...
 against SPDX 2.3's own rules for a document, its packages, files and

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # Makes the release of the checked-out commit twice, side by side: once in a
 # clone, signed, and once from the source tarball of that commit, unpacked
 # outside git in a path with a space, on a tmpfs under another umask, time

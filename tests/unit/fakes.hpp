@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // In-memory stand-ins for the byte sources, sinks and cursors the program's
 // logic is written against. Each fake holds a pointer to state the test owns,
 // because the logic keeps its own copy of the source or sink.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The logic without the platform: built from the logic library alone, with
 // each of its headers compiled by itself beside it, this runs the dialogue
 // on a date in memory. Were any part of the logic to reach for a descriptor,

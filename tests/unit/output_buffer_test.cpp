@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 #include "output_buffer.hpp"
 
 #include <gtest/gtest.h>

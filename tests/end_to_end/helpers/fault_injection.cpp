@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Loaded into vendrel with LD_PRELOAD, it stands in for read and write and
 // makes one chosen call of a run go wrong. VENDREL_FAULT is
 // "read K OUTCOME" or "write K OUTCOME": the K-th read or write (counted

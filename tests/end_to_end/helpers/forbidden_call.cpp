@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Loaded into vendrel with LD_PRELOAD, it stands in for read: at the first
 // read, once the program has confined itself, it tries what the variable
 // VENDREL_FORBIDDEN names, and then reads as read would.

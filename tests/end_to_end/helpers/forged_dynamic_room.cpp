@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // Room, in a loaded read-only section of a preloaded library, for a second
 // dynamic section that the tests write into a copy of it and name in a
 // program header before the one the loader uses; that header is the notes'

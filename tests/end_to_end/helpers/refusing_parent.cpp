@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // A parent whose own seccomp policy refuses some calls, as an old kernel or a
 // container's policy would:
 //

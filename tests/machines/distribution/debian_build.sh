@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the vendrel developers
+# SPDX-License-Identifier: MIT
+
 # debian_build.sh TARBALL: builds the release's source tarball as Debian
 # builds a package: the tarball as the upstream one, a debian/ of dh with no
 # overrides (this folder's, a test fixture: the project ships none),

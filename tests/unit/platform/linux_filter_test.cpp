@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The filter, run without a kernel: a small interpreter of classic BPF takes
 // it through every call number of every architecture word, with descriptors
 // 0, 1 and others, and it must allow exactly what a confined run needs, in
@@ -290,34 +293,112 @@ TEST(LinuxFilter, RefusesEveryX32Call) {
 // The architecture word of the machine this test program was built for, read
 // from its own ELF header, which the filter's header does not decide: the
 // machine, with the 64-bit and little-endian bits the kernel's audit words
-// add (linux/audit.h's recipe for every word). A wrong word would pass every
-// sweep above, which takes the word from the same header, and under an
+// add (linux/audit.h's recipe for every word), the 64-bit bit taken from the
+// calling convention where the class does not say it: MIPS n32 is an
+// ELFCLASS32 file marked EF_MIPS_ABI2 in e_flags, whose calls the kernel
+// names as 64-bit with n32's convention bit, and x32 an ELFCLASS32 x86-64
+// file, whose calls come in under x86-64's word. A wrong word would pass
+// every sweep above, which takes the word from the same header, and under an
 // emulator too, while the kernel of the real machine killed every confined
 // run at its first read. 0 where the header cannot be read.
-std::uint32_t architecture_of_this_program() {
-  int const fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+// The first bytes of an ELF header: enough for ELF64's e_flags (at 48;
+// ELF32's is at 36).
+using Header = std::array<unsigned char, 52>;
+
+std::uint32_t architecture_of(Header const& header) {
+  if (header[EI_MAG0] != ELFMAG0 || header[EI_MAG1] != ELFMAG1 || header[EI_MAG2] != ELFMAG2 ||
+      header[EI_MAG3] != ELFMAG3) {
     return 0;
   }
-  unsigned char header[EI_NIDENT + 4] = {};
-  ssize_t const got = ::read(fd, header, sizeof header);
-  ::close(fd);
-  if (got != static_cast<ssize_t>(sizeof header) || header[EI_MAG0] != ELFMAG0 ||
-      header[EI_MAG1] != ELFMAG1 || header[EI_MAG2] != ELFMAG2 || header[EI_MAG3] != ELFMAG3) {
-    return 0;
-  }
-  // e_machine follows e_type, in the file's own byte order.
+  // e_machine follows e_type, e_flags follows e_entry, e_phoff and e_shoff,
+  // each in the file's own byte order.
   bool const little = header[EI_DATA] == ELFDATA2LSB;
-  unsigned const first = header[EI_NIDENT + 2];
-  unsigned const second = header[EI_NIDENT + 3];
-  std::uint32_t word = little ? first | (second << 8) : (first << 8) | second;
-  if (header[EI_CLASS] == ELFCLASS64) {
+  bool const wide = header[EI_CLASS] == ELFCLASS64;
+  auto const field = [&](std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      value |= std::uint32_t{header[at + i]} << (8 * (little ? i : size - 1 - i));
+    }
+    return value;
+  };
+  std::uint32_t const machine = field(EI_NIDENT + 2, 2);
+  std::uint32_t const flags = field(wide ? 48 : 36, 4);
+  std::uint32_t word = machine;
+  if (wide || machine == EM_X86_64) {
     word |= __AUDIT_ARCH_64BIT;
+  }
+  if (machine == EM_MIPS && !wide && (flags & EF_MIPS_ABI2) != 0) {
+    word |= __AUDIT_ARCH_64BIT | __AUDIT_ARCH_CONVENTION_MIPS64_N32;
   }
   if (little) {
     word |= __AUDIT_ARCH_LE;
   }
   return word;
+}
+
+std::uint32_t architecture_of_this_program() {
+  int const fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  Header header{};
+  ssize_t const got = ::read(fd, header.data(), header.size());
+  ::close(fd);
+  return got == static_cast<ssize_t>(header.size()) ? architecture_of(header) : 0;
+}
+
+// A header of the given class, byte order, machine and flags, as a linker
+// writes it.
+Header forged(unsigned char elf_class, unsigned char data, std::uint16_t machine,
+              std::uint32_t flags) {
+  Header header{};
+  header[EI_MAG0] = ELFMAG0;
+  header[EI_MAG1] = ELFMAG1;
+  header[EI_MAG2] = ELFMAG2;
+  header[EI_MAG3] = ELFMAG3;
+  header[EI_CLASS] = elf_class;
+  header[EI_DATA] = data;
+  bool const little = data == ELFDATA2LSB;
+  auto const put = [&](std::size_t at, std::size_t size, std::uint32_t value) {
+    for (std::size_t i = 0; i < size; ++i) {
+      header[at + (little ? i : size - 1 - i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
+  };
+  put(EI_NIDENT + 2, 2, machine);
+  put(elf_class == ELFCLASS64 ? 48 : 36, 4, flags);
+  return header;
+}
+
+// The reading above on the headers of each calling convention that shares a
+// machine, so that a word it got wrong for one not built here shows too.
+TEST(LinuxFilter, ReadsTheArchitectureWordFromClassMachineAndFlags) {
+  struct Case {
+    unsigned char elf_class;
+    unsigned char data;
+    std::uint16_t machine;
+    std::uint32_t flags;
+    std::uint32_t word;
+  };
+  // A MIPS header's flags carry other bits too (the release, PIC, CPIC).
+  constexpr std::uint32_t kMipsFlags = 0x70001007;
+  constexpr std::array kCases{
+      Case{ELFCLASS32, ELFDATA2MSB, EM_MIPS, kMipsFlags, AUDIT_ARCH_MIPS},
+      Case{ELFCLASS32, ELFDATA2LSB, EM_MIPS, kMipsFlags, AUDIT_ARCH_MIPSEL},
+      Case{ELFCLASS32, ELFDATA2MSB, EM_MIPS, kMipsFlags | EF_MIPS_ABI2, AUDIT_ARCH_MIPS64N32},
+      Case{ELFCLASS32, ELFDATA2LSB, EM_MIPS, kMipsFlags | EF_MIPS_ABI2, AUDIT_ARCH_MIPSEL64N32},
+      Case{ELFCLASS64, ELFDATA2MSB, EM_MIPS, kMipsFlags, AUDIT_ARCH_MIPS64},
+      Case{ELFCLASS64, ELFDATA2LSB, EM_MIPS, kMipsFlags, AUDIT_ARCH_MIPSEL64},
+      Case{ELFCLASS64, ELFDATA2LSB, EM_X86_64, 0, AUDIT_ARCH_X86_64},
+      Case{ELFCLASS32, ELFDATA2LSB, EM_X86_64, 0, AUDIT_ARCH_X86_64},
+      Case{ELFCLASS32, ELFDATA2LSB, EM_386, 0, AUDIT_ARCH_I386},
+      Case{ELFCLASS64, ELFDATA2MSB, EM_PPC64, 2, AUDIT_ARCH_PPC64},
+      Case{ELFCLASS32, ELFDATA2LSB, EM_ARM, 0x05000400, AUDIT_ARCH_ARM},
+  };
+  for (Case const& c : kCases) {
+    EXPECT_EQ(architecture_of(forged(c.elf_class, c.data, c.machine, c.flags)), c.word)
+        << std::hex << "class " << int{c.elf_class} << ", data " << int{c.data} << ", machine "
+        << c.machine << ", flags " << c.flags;
+  }
 }
 
 TEST(LinuxFilter, NamesTheArchitectureWordOfTheMachineItIsBuiltFor) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The layouts the run reads its limit on descriptors in, held against what
 // the kernel (or, under a cross build's runner, the emulator) writes: each
 // answer fills its layout, and not one byte past it.

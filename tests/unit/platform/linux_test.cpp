@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // The confinement itself, in forked children whose standard input and output
 // are pipes: blocking, the child takes strict mode; with its input left
 // non-blocking, the filter. Either way it may read its input, write its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the vendrel developers
+// SPDX-License-Identifier: MIT
+
 // A pipe a POSIX platform test holds, both ends closed when it goes.
 #pragma once
 
