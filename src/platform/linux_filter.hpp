@@ -111,10 +111,13 @@ inline constexpr std::array kAnyArguments{
     __NR_set_robust_list,  // a new thread naming its list of held locks
 #endif
     __NR_rt_sigprocmask,  // a thread setting its own signal mask
+    __NR_gettid,          // a thread asking its own id (libc++abi's guard of a static does)
 #ifdef __NR_nanosleep
     __NR_nanosleep,  // a sleep
 #endif
-    __NR_clock_nanosleep,  // the same, on a clock
+#ifdef __NR_clock_nanosleep  // musl leaves it out of a 32-bit architecture's calls
+    __NR_clock_nanosleep,    // the same, on a clock
+#endif
 #ifdef __NR_clock_nanosleep_time64
     __NR_clock_nanosleep_time64,  // the same with 64-bit times, on a 32-bit architecture
 #endif

@@ -823,8 +823,9 @@ class Confinement(ConfinedRuns, TestCase):
     @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to start a thread from"))
     def test_a_thread_that_only_starts_and_waits_never_ends_the_run(self):
         # The thread starts as the run confines itself: its own start-up
-        # (rseq, set_robust_list, rt_sigprocmask) and its waits (a yield, a
-        # private futex, a sleep) come before the filter or after it, as it
+        # (rseq, set_robust_list, rt_sigprocmask, and with libc++ gettid for
+        # a static's guard) and its waits (a yield, a private futex, a
+        # sleep) come before the filter or after it, as it
         # happens, and the date comes a while after the prompt. In every run
         # the filter lets them be, and the run answers.
         for attempt in range(20):

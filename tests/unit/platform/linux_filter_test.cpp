@@ -117,6 +117,7 @@ constexpr bool allowed(Call const& call) {
     case __NR_set_robust_list:
 #endif
     case __NR_rt_sigprocmask:
+    case __NR_gettid:
 #ifdef __NR_nanosleep
     case __NR_nanosleep:
 #endif
@@ -438,6 +439,7 @@ TEST(LinuxFilter, AllowsTheCallsOfARunAndNothingBeside) {
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_getpid, 0}), kRefuse);
   // A thread's start and its waits; but not the start of another.
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_rt_sigprocmask, SIG_SETMASK}), kAllow);
+  EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_gettid, 0}), kAllow);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_clock_nanosleep, 0}), kAllow);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_sched_yield, 0}), kAllow);
   EXPECT_EQ(verdict(kFilter, {kArchitecture, __NR_clone, 0}), kRefuse);
