@@ -91,9 +91,7 @@ endif()
 # has a static workflow too; any other target is built and tested only,
 # whatever its processor), the Debian releases whose cross compiler and C
 # library run its tests here (Debian 12 has no LoongArch compiler, and its
-# SH-4 C library crashes under its qemu; the MIPS n32 multilib packages,
-# which Debian 13's archive has too, are tried on Debian 12 alone so far),
-# and how its presets describe it.
+# SH-4 C library crashes under its qemu), and how its presets describe it.
 #              target     workflow   toolchain                    released tested on description
 vendrel_target(x86_64     -          -                            yes      12,13     "x86-64 Linux")
 vendrel_target(aarch64    arm64      aarch64-linux-gnu            yes      12,13     "AArch64 Linux")
@@ -119,10 +117,10 @@ vendrel_target(hppa       hppa       hppa-linux-gnu               no       12,13
 vendrel_target(alpha      alpha      alpha-linux-gnu              no       12,13     "Alpha Linux")
 vendrel_target(loong64    loong64    loongarch64-linux-gnu        no       13        "64-bit LoongArch Linux")
 vendrel_target(sh4        sh4        sh4-linux-gnu                no       13        "SuperH Linux (SH-4)")
-vendrel_target(mipsn32    mipsn32    mips64-linux-gnuabin32       no       12        "64-bit MIPS Linux (n32, big-endian)")
-vendrel_target(mipsn32el  mipsn32el  mips64el-linux-gnuabin32     no       12        "64-bit MIPS Linux (n32, little-endian)")
-vendrel_target(mipsn32r6  mipsn32r6  mipsisa64r6-linux-gnuabin32  no       12        "64-bit MIPS Linux, release 6 (n32, big-endian)")
-vendrel_target(mipsn32r6el mipsn32r6el mipsisa64r6el-linux-gnuabin32 no    12        "64-bit MIPS Linux, release 6 (n32, little-endian)")
+vendrel_target(mipsn32    mipsn32    mips64-linux-gnuabin32       no       12,13     "64-bit MIPS Linux (n32, big-endian)")
+vendrel_target(mipsn32el  mipsn32el  mips64el-linux-gnuabin32     no       12,13     "64-bit MIPS Linux (n32, little-endian)")
+vendrel_target(mipsn32r6  mipsn32r6  mipsisa64r6-linux-gnuabin32  no       12,13     "64-bit MIPS Linux, release 6 (n32, big-endian)")
+vendrel_target(mipsn32r6el mipsn32r6el mipsisa64r6el-linux-gnuabin32 no    12,13     "64-bit MIPS Linux, release 6 (n32, little-endian)")
 
 # Sets, in the caller, the columns of the processor's row (debian_name,
 # rpm_name, musl_folder, releases: a list), or `debian_name` to nothing where
