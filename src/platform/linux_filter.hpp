@@ -181,30 +181,30 @@ constexpr sock_filter give(std::uint32_t action) noexcept {
   return {.code = BPF_RET | BPF_K, .jt = 0, .jf = 0, .k = action};
 }
 
-// A jump forward to `if_equal` or `if_not`, given as instruction indices
-// from the one after `at`.
-constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t at, std::size_t if_equal,
-                                    std::size_t if_not) noexcept {
-  return {.code = BPF_JMP | BPF_JEQ | BPF_K,
-          .jt = static_cast<std::uint8_t>(if_equal - at - 1),
+// A jump forward by the test `code` against `value`, to `if_so` or `if_not`,
+// given as instruction indices from the one after `at`.
+constexpr sock_filter jump(std::uint16_t code, std::uint32_t value, std::size_t at,
+                           std::size_t if_so, std::size_t if_not) noexcept {
+  return {.code = static_cast<std::uint16_t>(BPF_JMP | code | BPF_K),
+          .jt = static_cast<std::uint8_t>(if_so - at - 1),
           .jf = static_cast<std::uint8_t>(if_not - at - 1),
           .k = value};
+}
+
+constexpr sock_filter jump_if_equal(std::uint32_t value, std::size_t at, std::size_t if_equal,
+                                    std::size_t if_not) noexcept {
+  return jump(BPF_JEQ, value, at, if_equal, if_not);
 }
 
 constexpr sock_filter jump_if_set(std::uint32_t bits, std::size_t at, std::size_t if_so,
                                   std::size_t if_not) noexcept {
-  return {.code = BPF_JMP | BPF_JSET | BPF_K,
-          .jt = static_cast<std::uint8_t>(if_so - at - 1),
-          .jf = static_cast<std::uint8_t>(if_not - at - 1),
-          .k = bits};
+  return jump(BPF_JSET, bits, at, if_so, if_not);
 }
 
+// On to the next instruction where not above.
 constexpr sock_filter jump_if_above(std::uint32_t value, std::size_t at,
                                     std::size_t if_so) noexcept {
-  return {.code = BPF_JMP | BPF_JGT | BPF_K,
-          .jt = static_cast<std::uint8_t>(if_so - at - 1),
-          .jf = 0,
-          .k = value};
+  return jump(BPF_JGT, value, at, if_so, at + 1);
 }
 
 }  // namespace detail
