@@ -21,22 +21,7 @@ read -r -a flag_words <<<"$flags"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty"
-fail=0
-# A build and the message its configure must give.
-check() {
-  local name=$1 expected=$2
-  if "$cmake" -S "$source" -B "$work/$name" -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-       >"$work/$name.log" 2>&1; then
-    echo "$name: configured"
-    fail=1
-  elif ! tr -s ' \n' ' ' <"$work/$name.log" | grep -qF -- "$expected"; then
-    cat "$work/$name.log"
-    echo "$name: the error does not say: $expected"
-    fail=1
-  else
-    echo "$name: stops, saying: $expected"
-  fi
-}
+source "$(dirname "$0")/configure_stops.sh"
 
 # The flags' C and C++ libraries taken away, where the compiler finds them,
 # the compiler left.
@@ -44,9 +29,10 @@ for library in libstdc++.so crt1.o; do
   found=$("$compiler" "${flag_words[@]}" -print-file-name="$library")
   mount --bind "$work/empty" "$(dirname "$found")"
 done
-check no-multilib "$triple-g++ has no C and C++ libraries for $flags: $package brings them"
+check no-multilib "$triple-g++ has no C and C++ libraries for $flags: $package brings them" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 
 # The compiler taken away too (a file that cannot run in its place).
 mount --bind /dev/null "$compiler"
-check no-compiler "there is no $triple-g++: $package brings it"
+check no-compiler "there is no $triple-g++: $package brings it" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 exit $fail

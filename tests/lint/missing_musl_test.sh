@@ -24,27 +24,11 @@ for folder in /usr/lib/*-linux-musl* /usr/include/*-linux-musl*; do
   mount --bind "$work/empty" "$folder"
 done
 
-fail=0
-# A build, the message its configure must give, and the toolchain if any.
-check() {
-  local name=$1 expected=$2
-  shift 2
-  if "$cmake" -S "$source" -B "$work/$name" -DVENDREL_STATIC=ON -DBUILD_TESTING=OFF "$@" \
-       >"$work/$name.log" 2>&1; then
-    echo "$name: configured without musl"
-    fail=1
-  elif ! tr -s ' \n' ' ' <"$work/$name.log" | grep -qF -- "$expected"; then
-    cat "$work/$name.log"
-    echo "$name: the error does not say: $expected"
-    fail=1
-  else
-    echo "$name: stops, saying: $expected"
-  fi
-}
+source "$(dirname "$0")/configure_stops.sh"
 if [[ $target == native ]]; then
   native=$(dpkg --print-architecture)
-  check native "musl-dev:$native brings"
-  check native-command "apt-get install musl-dev:$native"
+  check native "musl-dev:$native brings" -DVENDREL_STATIC=ON
+  check native-command "apt-get install musl-dev:$native" -DVENDREL_STATIC=ON
 else
   # Configuring runs nothing under the emulator the toolchain file looks for;
   # one that does nothing stands in where qemu-user is missing.
@@ -55,6 +39,6 @@ else
     export PATH=$work/bin:$PATH
   fi
   check cross "dpkg --add-architecture arm64 && apt-get update && apt-get install musl-dev:arm64" \
-    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
+    -DVENDREL_STATIC=ON -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake"
 fi
 exit $fail
