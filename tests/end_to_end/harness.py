@@ -213,6 +213,10 @@ PROMPT = b" DIGITE DIA MES ANO: "
 VALID = b" DATA VALIDA: "
 INVALID = b" DATA INVALIDA: "
 
+# A run whose standard input is blocking and one whose input another process
+# left non-blocking: on Linux the kernel's strict mode and the filter.
+INPUT_MODES = {"strict": 0, "filter": os.O_NONBLOCK}
+
 # Long enough that a run that should have ended has ended.
 SETTLE = 0.3
 # How long a run, or a state it should reach, is waited for before the test
