@@ -129,7 +129,8 @@ def forge_dynamic_section(library, copy, unmapped):
 def name_library(library, copy, name):
     """Writes to `copy` the library (one with room in the name it gives
     itself, DT_SONAME), giving itself `name` instead."""
-    image = bytearray(open(library, "rb").read())
+    with open(library, "rb") as file:
+        image = bytearray(file.read())
     at = image.index(b"libvendrel_named_as_given_")
     room = image.index(b"\0", at) - at
     assert len(name) <= room, f"no room for {name} in the library's name"
