@@ -22,9 +22,9 @@ from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED,
                      NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SETTLE, STATIC, STRACE,
                      VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch, code_folder,
                      confinement_here, environment, fill, once_ended, opened_file, preloadable,
-                     read_exactly, read_until, reaper, run, skip_beyond_descriptor_limit,
-                     start_piped, status_fields, strace_refusal, surroundings, wait_until,
-                     youngest_descendant)
+                     read_exactly, read_to_end, read_until, reaper, run,
+                     skip_beyond_descriptor_limit, start_piped, status_fields, strace_refusal,
+                     surroundings, wait_until, youngest_descendant)
 
 
 def no_library_to_preload(purpose):
@@ -260,7 +260,7 @@ class Confinement(ConfinedRuns, TestCase):
                     env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": target}
                     self.assertEqual(self.whole_run(mode, env, descriptor_3=writer), expected[mode])
                     self.let_go(writer)
-                    self.assertEqual(read_until(reader, b"never", deadline=0), b"")
+                    self.assertEqual(read_to_end(reader), b"")
 
 
     def test_a_closed_stream_leaves_the_mode_to_the_other(self):
@@ -285,7 +285,7 @@ class Confinement(ConfinedRuns, TestCase):
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), open_fds)
                     if closed == "input":
                         self.let_go(writer)
-                        self.assertEqual(read_until(reader, b"never")[filled:], PROMPT + INVALID)
+                        self.assertEqual(read_to_end(reader)[filled:], PROMPT + INVALID)
                     else:
                         os.write(writer, b"29 2 2000\n")
                     self.assertEqual(self.ending(pid), 1)
@@ -362,7 +362,7 @@ class Confinement(ConfinedRuns, TestCase):
                     pid = self.spawn(self.date_input("filter"), writer, writer, parent=("poll:EPERM",))
                     self.assertEqual(self.ending(pid), 1)
                     self.let_go(writer)
-                    self.assertEqual(len(read_until(reader, b"never")), filled)
+                    self.assertEqual(len(read_to_end(reader)), filled)
 
 
     # What an old kernel or a container gives the run, as a parent refusing
@@ -626,7 +626,7 @@ class Confinement(ConfinedRuns, TestCase):
                 status, _, errors = self.whole_run("strict", env, **given)
                 self.assertEqual((status, errors), (-signal.SIGSYS, b""))
                 self.let_go(writer)
-                self.assertEqual(read_until(reader, b"never"), b"secret\n")
+                self.assertEqual(read_to_end(reader), b"secret\n")
 
     def test_strict_modes_input_made_non_blocking_midway_is_waited_on(self):
         # Another holder of the pipe makes it non-blocking while the run

@@ -392,6 +392,11 @@ def read_until(fd, wanted, deadline=DEADLINE):
     return read_while(fd, lambda seen: wanted not in seen, lambda seen: 4096, deadline)
 
 
+def read_to_end(fd, deadline=DEADLINE):
+    """Reads from fd until its end, or the deadline."""
+    return read_while(fd, lambda seen: True, lambda seen: 4096, deadline)
+
+
 def read_exactly(fd, expected, deadline=DEADLINE, writer=None):
     """Reads from fd until it has read `expected`, and no byte past it; gives
     what it read. It gives up at once where what it read can no longer
