@@ -19,7 +19,7 @@ import unittest
 from elf import forge_dynamic_section, name_library, program_interpreter, relro_segment
 from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, ENDED,
                      FORBIDDEN_CALL, FORGED_DYNAMIC, HEEDED, INPUT_MODES, INSTRUMENTED, INVALID,
-                     NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SETTLE, STATIC, STRACE,
+                     NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SPINNING, STATIC, STRACE,
                      VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch, code_folder,
                      confinement_here, environment, fill, once_ended, opened_file, preloadable,
                      read_exactly, read_to_end, read_until, reaper, run,
@@ -628,10 +628,13 @@ class Confinement(ConfinedRuns, TestCase):
                 self.let_go(writer)
                 self.assertEqual(read_to_end(reader), b"secret\n")
 
-    def test_strict_modes_input_made_non_blocking_midway_is_waited_on(self):
+    def test_strict_modes_input_made_non_blocking_midway_spins_until_the_input_comes(self):
         # Another holder of the pipe makes it non-blocking while the run
-        # waits for the rest of the date: strict mode has no poll, so the
-        # run tries the read again until the bytes come.
+        # waits for the rest of the date: strict mode has no poll, so each
+        # read fails at once (EAGAIN) and the run tries it again, spinning
+        # on its core until the bytes come, strict mode's known limit
+        # (doc/security.md). The watch sees it spin, not sleep, and the
+        # answer is exact all the same.
         reader, writer = self.pipe()
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer)
@@ -640,7 +643,8 @@ class Confinement(ConfinedRuns, TestCase):
         self.assert_confinement(self.status_of(pid), *self.MODES["strict"])
         os.set_blocking(reader, False)
         os.write(writer, b"29 2 ")
-        time.sleep(SETTLE)
+        watch = Watch(pid)
+        self.assertEqual(watch.until(SPINNING), SPINNING, watch.last())
         os.write(writer, b"2000\n")
         self.assertEqual(read_exactly(out_reader, VALID, writer=pid), VALID)
         self.assertEqual(self.ending(pid), 0)
