@@ -17,13 +17,14 @@ import time
 import unittest
 
 from elf import forge_dynamic_section, name_library, program_interpreter, relro_segment
-from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, FORBIDDEN_CALL,
-                     FORGED_DYNAMIC, INPUT_MODES, INSTRUMENTED, INVALID, NAMED_AS_GIVEN, PROMPT,
-                     REFUSING_PARENT, SELF_NEEDED, SETTLE, STATIC, STRACE, VALID, VENDREL, WASI,
-                     WINDOWS, WRAPPER, TestCase, code_folder, confinement_here, environment, fill,
-                     opened_file, preloadable, read_exactly, read_until, run, settled_into_a_wait,
-                     skip_beyond_descriptor_limit, start_piped, state, status_fields,
-                     strace_refusal, surroundings, wait_until, youngest_descendant)
+from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, ENDED,
+                     FORBIDDEN_CALL, FORGED_DYNAMIC, HEEDED, INPUT_MODES, INSTRUMENTED, INVALID,
+                     NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SPINNING, STATIC, STRACE,
+                     VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch, code_folder,
+                     confinement_here, environment, fill, once_ended, opened_file, preloadable,
+                     read_exactly, read_to_end, read_until, reaper, run,
+                     skip_beyond_descriptor_limit, start_piped, status_fields, strace_refusal,
+                     surroundings, wait_until, youngest_descendant)
 
 
 def no_library_to_preload(purpose):
@@ -39,29 +40,6 @@ def no_library_to_preload(purpose):
 def read_text(path):
     with open(path, encoding="ascii") as file:
         return file.read()
-
-
-def task_ended(pid):
-    """Whether the process has ended: gone, or a zombie that holds no
-    memory or descriptors any more."""
-    try:
-        return status_fields(pid)["State"][0] in "ZX"
-    except FileNotFoundError:
-        return True
-
-
-def task_left_alive(pid):
-    """Whether the process will not end by itself: asleep, with no SIGKILL
-    pending and not already exiting (PF_EXITING in /proc/PID/stat's flags)."""
-    try:
-        fields = status_fields(pid)
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-            flags = int(stat.read().rsplit(")", 1)[1].split()[6])
-    except FileNotFoundError:
-        return False
-    pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
-    return (fields["State"][0] == "S" and not pending & 1 << (signal.SIGKILL - 1)
-            and not flags & 0x4)
 
 
 class ConfinedRuns:
@@ -104,21 +82,9 @@ class ConfinedRuns:
         except (ProcessLookupError, ChildProcessError):
             pass
 
-    @staticmethod
-    def ending(pid):
-        """The run's status, or minus the signal that ended it. Given all
-        its input, a run that settles into a wait or spins instead will
-        not end: it fails then, not at the deadline."""
-        deadline = time.monotonic() + DEADLINE
-        looks = []
-        while time.monotonic() < deadline:
-            done, status = os.waitpid(pid, os.WNOHANG)
-            if done:
-                return os.waitstatus_to_exitcode(status)
-            if settled_into_a_wait(pid, looks):
-                raise AssertionError(f"the run did not end, and will not: {looks[-1][1:]}")
-            time.sleep(0.01)
-        raise AssertionError("the run did not end")
+    def ending(self, pid):
+        """The run's status, or minus the signal that ended it (once_ended)."""
+        return once_ended(self, pid, reaper(pid))
 
     def setUp(self):
         # A run confines itself only where a process started here may take
@@ -188,15 +154,13 @@ class ConfinedRuns:
         a filter was due, or more filters), and gives what it shows by then
         with its other status fields. A run asleep (waiting for its input,
         or for room for its output) has confined itself already: what it
-        shows then is final."""
+        shows then is final, as it is once it spins or has ended."""
         expected = confinement_here(seccomp, filters)
-        looks = []
+        watch = Watch(pid)
 
         def past():
             now = self.confinement_of(pid)
-            looks.append((state(pid), now))
-            asleep = len(looks) > 1 and looks[-2] == looks[-1] and looks[-1][0] == "S"
-            return (asleep or (now[0] != expected[0] and now[0] != "0")
+            return (watch.verdict() in HEEDED or (now[0] != expected[0] and now[0] != "0")
                     or int(now[1] or 0) > int(expected[1] or 0))
         wait_until(lambda: self.confinement_of(pid) == expected, hopeless=past)
         return self.status_of(pid)
@@ -296,7 +260,7 @@ class Confinement(ConfinedRuns, TestCase):
                     env = {"LD_PRELOAD": library, "VENDREL_FORBIDDEN": target}
                     self.assertEqual(self.whole_run(mode, env, descriptor_3=writer), expected[mode])
                     self.let_go(writer)
-                    self.assertEqual(read_until(reader, b"never", deadline=0), b"")
+                    self.assertEqual(read_to_end(reader), b"")
 
 
     def test_a_closed_stream_leaves_the_mode_to_the_other(self):
@@ -321,7 +285,7 @@ class Confinement(ConfinedRuns, TestCase):
                     self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), open_fds)
                     if closed == "input":
                         self.let_go(writer)
-                        self.assertEqual(read_until(reader, b"never")[filled:], PROMPT + INVALID)
+                        self.assertEqual(read_to_end(reader)[filled:], PROMPT + INVALID)
                     else:
                         os.write(writer, b"29 2 2000\n")
                     self.assertEqual(self.ending(pid), 1)
@@ -398,7 +362,7 @@ class Confinement(ConfinedRuns, TestCase):
                     pid = self.spawn(self.date_input("filter"), writer, writer, parent=("poll:EPERM",))
                     self.assertEqual(self.ending(pid), 1)
                     self.let_go(writer)
-                    self.assertEqual(len(read_until(reader, b"never")), filled)
+                    self.assertEqual(len(read_to_end(reader)), filled)
 
 
     # What an old kernel or a container gives the run, as a parent refusing
@@ -609,9 +573,8 @@ class Confinement(ConfinedRuns, TestCase):
                     # it; the folder of the code it maps goes only then,
                     # since on FUSE (disorderfs) a file still open is kept
                     # in its folder (.fuse_hidden*) and the folder stays.
-                    self.assertTrue(wait_until(lambda: task_ended(child),
-                                               hopeless=lambda: task_left_alive(child)),
-                                    "the task outlived the run")
+                    self.assertEqual(Watch(int(child)).until(ENDED), ENDED,
+                                     "the task outlived the run")
 
     # Descriptors a careless parent leaves open where the kernel has no
     # close_range, so that the run lists them in /proc: numbers of one to
@@ -663,12 +626,15 @@ class Confinement(ConfinedRuns, TestCase):
                 status, _, errors = self.whole_run("strict", env, **given)
                 self.assertEqual((status, errors), (-signal.SIGSYS, b""))
                 self.let_go(writer)
-                self.assertEqual(read_until(reader, b"never"), b"secret\n")
+                self.assertEqual(read_to_end(reader), b"secret\n")
 
-    def test_strict_modes_input_made_non_blocking_midway_is_waited_on(self):
+    def test_strict_modes_input_made_non_blocking_midway_spins_until_the_input_comes(self):
         # Another holder of the pipe makes it non-blocking while the run
-        # waits for the rest of the date: strict mode has no poll, so the
-        # run tries the read again until the bytes come.
+        # waits for the rest of the date: strict mode has no poll, so each
+        # read fails at once (EAGAIN) and the run tries it again, spinning
+        # on its core until the bytes come, strict mode's known limit
+        # (doc/security.md). The watch sees it spin, not sleep, and the
+        # answer is exact all the same.
         reader, writer = self.pipe()
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer)
@@ -677,7 +643,8 @@ class Confinement(ConfinedRuns, TestCase):
         self.assert_confinement(self.status_of(pid), *self.MODES["strict"])
         os.set_blocking(reader, False)
         os.write(writer, b"29 2 ")
-        time.sleep(SETTLE)
+        watch = Watch(pid)
+        self.assertEqual(watch.until(SPINNING), SPINNING, watch.last())
         os.write(writer, b"2000\n")
         self.assertEqual(read_exactly(out_reader, VALID, writer=pid), VALID)
         self.assertEqual(self.ending(pid), 0)

@@ -18,7 +18,7 @@ import unittest
 
 from harness import (COMMAND, DEADLINE, INPUT_MODES, INVALID, PROMPT, SETTLE, STRACE,
                      UNDER_VALGRIND, VALID, WASI, WINDOWS, WRAPPER, TestCase, assert_sleeps,
-                     environment, fill, open_terminal, opened_file, read_exactly, read_until, run,
+                     environment, fill, open_terminal, opened_file, read_exactly, read_to_end, read_until, run,
                      settle, start_piped, state, status_once_ended, still_running, strace_refusal,
                      wait_until)
 
@@ -279,7 +279,7 @@ class NonBlockingDescriptors(TestCase):
         assert_sleeps(self, process.pid)
         os.write(writer, b" 2000\n")
         self.assertEqual(self.finish(process, errors), 0)
-        self.assertEqual(read_until(out_reader, b"never"), VALID)
+        self.assertEqual(read_to_end(out_reader), VALID)
 
     def test_a_verdict_for_a_full_pipe_waits_until_the_pipe_drains(self):
         reader, writer = os.pipe()
@@ -293,7 +293,7 @@ class NonBlockingDescriptors(TestCase):
         while drained < filled:
             drained += len(os.read(reader, filled - drained))
         self.assertEqual(self.finish(process, errors), 0)
-        self.assertEqual(read_until(reader, b"never"), PROMPT + VALID)
+        self.assertEqual(read_to_end(reader), PROMPT + VALID)
 
 
 class OutputFaults(TestCase):
@@ -387,7 +387,7 @@ class Terminal(TestCase):
         """What the ended run left on the terminal: all there already, so
         read until nothing more comes (the test may hold the terminal open,
         so that no end of it does)."""
-        return read_until(controller, b"never", deadline=SETTLE)
+        return read_to_end(controller, deadline=SETTLE)
 
     @staticmethod
     def stop(process):
@@ -451,7 +451,7 @@ class Terminal(TestCase):
         os.write(controller, b"12 5")
         os.write(controller, termios.tcgetattr(controller)[6][termios.VINTR])
         self.assertEqual(process.wait(DEADLINE), -signal.SIGINT)
-        screen = read_until(controller, b"never", deadline=SETTLE)
+        screen = read_to_end(controller, deadline=SETTLE)
         self.assertNotIn(b"DATA", screen)
         self.assertEqual(process.stderr.read(), b"")
 

@@ -217,7 +217,9 @@ INVALID = b" DATA INVALIDA: "
 # left non-blocking: on Linux the kernel's strict mode and the filter.
 INPUT_MODES = {"strict": 0, "filter": os.O_NONBLOCK}
 
-# Long enough that a run that should have ended has ended.
+# Long enough that a run that should have ended has ended, where /proc
+# cannot show the program (PROGRAM_SEEN) and no watch can tell; and a
+# bound for reading what is there already.
 SETTLE = 0.3
 # How long a run, or a state it should reach, is waited for before the test
 # fails naming it: a bound for a hang, not a measure of speed, so far past
@@ -359,19 +361,22 @@ def fill(writer):
 def read_while(fd, goes_on, most, deadline=DEADLINE, writer=None):
     """Reads from fd while `goes_on(seen)` holds, at most `most(seen)`
     bytes a read, until the end or the deadline, or until the writer (a
-    pid) has settled into a wait, after which nothing more comes; gives
-    what it read."""
+    pid), watched, has settled into a wait, spins or has ended, after which
+    nothing more comes than fd holds already; gives what it read."""
     seen = b""
     end = time.monotonic() + deadline
-    looks = []
+    watch = None if writer is None else Watch(writer)
     while goes_on(seen):
         left = end - time.monotonic()
         if left <= 0:
             break
-        if not select.select([fd], [], [], left if writer is None else min(left, 0.1))[0]:
-            if writer is not None and not settled_into_a_wait(writer, looks):
+        if not select.select([fd], [], [], left if watch is None else min(left, GAP))[0]:
+            # Nothing more comes once the writer is past writing, but what
+            # it wrote before the verdict is read first.
+            if watch is None or watch.verdict() not in HEEDED:
                 continue
-            break
+            if not select.select([fd], [], [], 0)[0]:
+                break
         try:
             chunk = os.read(fd, most(seen))
         except OSError:  # a pseudo-terminal whose other side has closed
@@ -385,6 +390,11 @@ def read_while(fd, goes_on, most, deadline=DEADLINE, writer=None):
 def read_until(fd, wanted, deadline=DEADLINE):
     """Reads from fd until `wanted` has been seen, the end, or the deadline."""
     return read_while(fd, lambda seen: wanted not in seen, lambda seen: 4096, deadline)
+
+
+def read_to_end(fd, deadline=DEADLINE):
+    """Reads from fd until its end, or the deadline."""
+    return read_while(fd, lambda seen: True, lambda seen: 4096, deadline)
 
 
 def read_exactly(fd, expected, deadline=DEADLINE, writer=None):
@@ -441,19 +451,6 @@ def start_piped(test, command=None):
     return process
 
 
-def still_running(process):
-    time.sleep(SETTLE)
-    return process.poll() is None
-
-
-def calls(pid):
-    """How many read and write calls the process has made so far, failed
-    ones included (the kernel counts each)."""
-    with open(f"/proc/{pid}/io") as io:
-        counts = dict(line.split(": ") for line in io.read().splitlines())
-    return int(counts["syscr"]) + int(counts["syscw"])
-
-
 def youngest_descendant(pid):
     """The process at the end of pid's line of descendants (pid itself
     where it has no child), as this process's /proc shows them."""
@@ -472,12 +469,6 @@ def youngest_descendant(pid):
         pid = min(children)
 
 
-def state(pid):
-    """The process's scheduling state: S while it sleeps, R while it runs."""
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rpartition(")")[2].split()[0]
-
-
 def wait_until(condition, deadline=DEADLINE, hopeless=lambda: False):
     """Asks `condition` every hundredth of a second until it holds, the
     deadline has passed, or `hopeless` says it can no longer come to hold;
@@ -490,69 +481,201 @@ def wait_until(condition, deadline=DEADLINE, hopeless=lambda: False):
     return True
 
 
+# What a watch of a task tells of it: it has settled into a wait (asleep,
+# using no CPU and making no call over its last looks), it spins (makes call
+# after call, moving no byte), or it has ended (reaped, a zombie, or gone).
+ASLEEP, SPINNING, ENDED = "asleep", "spinning", "ended"
+VERDICTS = {ASLEEP, SPINNING, ENDED}
+
+# Whether what /proc shows of the process is the program's own state: not
+# for Node or Wine, whose own threads may keep a process waiting while the
+# program goes on; there only its end tells.
+PROGRAM_SEEN = not (WINDOWS or WASI)
+HEEDED = VERDICTS if PROGRAM_SEEN else {ENDED}
+
+# The read and write calls, moving no byte, that prove a task spins: a run
+# makes a few where it waits, and one that tries a call again and again
+# makes thousands a second, however busy its core.
 SPIN = 10_000
+
+# The least time between two looks at a task.
+GAP = 0.1
 
 # The programs that start a run in their own process, by exec.
 STARTERS = {os.path.basename(path) for path in (STRACE, REFUSING_PARENT) if path}
 
 
-def settled_into_a_wait(pid, looks):
-    """Whether the process, looked at now and in `looks` before, is asleep
-    and has made no call over its last three looks, or spins: it has made
-    more than SPIN calls since the first look, trying a read or a write
-    again and again, where a run makes a few. Never for Node or
-    Wine, whose own threads may keep a process waiting while the program
-    goes on, nor while it is still the tracer or parent that starts the
-    run (strace -D, refusing_parent), which may wait before it does."""
-    if WINDOWS or WASI:
-        return False
-    # A look a tenth of a second at the most.
-    now = time.monotonic()
-    if looks and now - looks[-1][0] < 0.1:
-        return False
+class Look(collections.namedtuple("Look", "time state cpu calls moved")):
+    """One look at a task: when (the watch's clock), its scheduling state
+    (/proc's letter: S asleep, R running, Z a zombie...; "reaped" or "gone"
+    once it has no entry there, "starting" while it is still the program
+    that starts the run, "unseen" where /proc refused a part), the CPU time
+    it has used (clock ticks), and the read and write calls it has made
+    (failed ones included: the kernel counts each) and the bytes they
+    moved."""
+
+    def __new__(cls, time_, state, cpu=0, calls=0, moved=0):
+        return super().__new__(cls, time_, state, cpu, calls, moved)
+
+
+ENDED_STATES = {"reaped", "gone", "Z", "X"}
+UNDECIDED_STATES = {"starting", "unseen"}
+
+
+def stat_fields(pid):
+    """The fields of /proc/PID/stat past the command's name (which may hold
+    spaces and parentheses): the state first."""
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        return stat.read().rpartition(")")[2].split()
+
+
+def state(pid):
+    """The process's scheduling state: S while it sleeps, R while it runs,
+    t while a tracer holds it."""
+    return stat_fields(pid)[0]
+
+
+def look_at(pid, now=0.0):
+    """A look at the process from /proc, at the watch's time `now`."""
     try:
-        if os.path.basename(os.readlink(f"/proc/{pid}/exe")) in STARTERS:
-            return False
-        looks.append((now, state(pid), calls(pid)))
-    # It has just ended: gone, or, to an ordinary user, its accounting
-    # already closed as it ends.
+        fields = stat_fields(pid)
+    except (FileNotFoundError, ProcessLookupError):
+        return Look(now, "gone")
+    if fields[0] in ENDED_STATES:
+        return Look(now, fields[0])
+    try:
+        # The strace or refusing parent that starts the run may wait before
+        # it does.
+        if STARTERS and os.path.basename(os.readlink(f"/proc/{pid}/exe")) in STARTERS:
+            return Look(now, "starting")
+        with open(f"/proc/{pid}/io", encoding="ascii") as io:
+            counts = dict(line.split(": ") for line in io.read().splitlines())
+    # Ending: its memory or, to an ordinary user, its accounting already
+    # gone; the next look tells.
     except (FileNotFoundError, ProcessLookupError, PermissionError):
-        return False
-    last = [look[1:] for look in looks[-3:]]
-    return last == [last[-1]] * 3 and last[-1][0] == "S" or looks[-1][2] - looks[0][2] > SPIN
+        return Look(now, "unseen")
+    return Look(now, fields[0], int(fields[11]) + int(fields[12]),
+                int(counts["syscr"]) + int(counts["syscw"]),
+                int(counts["rchar"]) + int(counts["wchar"]))
+
+
+def judge(looks):
+    """What the looks at a task, a tenth of a second apart at the least,
+    show for sure: ENDED where the last is of an ended task, ASLEEP where the
+    last three are of one asleep in the same wait (no CPU time used, no
+    call made between them), SPINNING where it has made more than SPIN
+    calls since the last byte it moved; None while they show none of these
+    (it runs, or starts)."""
+    last = looks[-1]
+    if last.state in ENDED_STATES:
+        return ENDED
+    if last.state in UNDECIDED_STATES:
+        return None
+    quiet = looks[-3:]
+    if len(quiet) == 3 and all(look.state == "S" and look[2:] == last[2:] for look in quiet):
+        return ASLEEP
+    first = last
+    for look in reversed(looks):
+        if look.state in UNDECIDED_STATES or look.moved != last.moved:
+            break
+        first = look
+    return SPINNING if last.calls - first.calls > SPIN else None
+
+
+def reaper(pid):
+    """What reaps the child pid: its status (minus the signal that ended
+    it) where it has ended, None while it has not."""
+    def reap():
+        done, status = os.waitpid(pid, os.WNOHANG)
+        return os.waitstatus_to_exitcode(status) if done else None
+    return reap
+
+
+class Watch:
+    """Looks at a task, one look a GAP at the most, and tells what the looks
+    show (judge). Given what reaps it (a Popen's poll, reaper(pid)), it asks
+    that before it looks, since a reaped pid may be another task's next."""
+
+    GAP = GAP
+
+    def __init__(self, pid, reap=None, look=look_at, clock=time.monotonic, sleep=time.sleep):
+        self.pid, self.reap, self.look, self.clock, self.sleep = pid, reap, look, clock, sleep
+        self.looks = []
+        self.status = None
+
+    def verdict(self):
+        """What the looks show now, with a new one where the last is a GAP
+        old."""
+        now = self.clock()
+        if self.looks and self.looks[-1].state == "reaped":
+            return ENDED
+        if self.reap is not None:
+            self.status = self.reap()
+            if self.status is not None:
+                self.looks.append(Look(now, "reaped"))
+                return ENDED
+        if not self.looks or now - self.looks[-1].time >= self.GAP:
+            self.looks.append(self.look(self.pid, now))
+        return judge(self.looks)
+
+    def until(self, wanted, deadline=DEADLINE, heeded=None):
+        """Watches until the looks show `wanted`, or another verdict of
+        `heeded` (every one where PROGRAM_SEEN), which no watch goes past:
+        a task ended stays so, and one asleep or spinning was seen to stay
+        so while nothing changed for it. Gives the verdict, or None at the
+        deadline. A task given a reaper has ended once it is reaped."""
+        heeded = (HEEDED if heeded is None else heeded) | {wanted}
+        end = self.clock() + deadline
+        while True:
+            seen = self.verdict()
+            if seen in heeded and not (seen == ENDED and self.reap is not None
+                                       and self.status is None):
+                return seen
+            if self.clock() >= end:
+                return None
+            self.sleep(0.01)
+
+    def last(self):
+        """The last look, for a message."""
+        return self.looks[-1] if self.looks else None
+
+
+def once_ended(test, pid, reap):
+    """The status `reap` gives once the process has ended. Given all its
+    input, a run that settles into a wait or spins instead will not end:
+    the test fails then, not at the deadline."""
+    watch = Watch(pid, reap)
+    seen = watch.until(ENDED)
+    if seen != ENDED:
+        test.fail(f"it did not end, and will not ({seen}): {watch.last()}" if seen else
+                  f"it did not end: {watch.last()}")
+    return watch.status
 
 
 def status_once_ended(test, process):
-    """The process's status once it ends. Given all its input, a run that
-    settles into a wait instead will not end: the test fails then, not at
-    the deadline."""
-    end = time.monotonic() + DEADLINE
-    looks = []
-    while process.poll() is None:
-        if settled_into_a_wait(process.pid, looks):
-            test.fail(f"it went back to waiting where it should have ended: {looks[-1][1:]}")
-        if time.monotonic() >= end:
-            test.fail("it did not end")
-        time.sleep(0.02)
-    return process.returncode
+    """The Popen's status once it ends (once_ended)."""
+    return once_ended(test, process.pid, process.poll)
+
+
+def still_running(process):
+    """Whether the run, given what it has been given so far, goes on
+    waiting for more: it has settled into a wait rather than end (or spin).
+    Where /proc cannot show the program (PROGRAM_SEEN), whether it has not
+    ended after SETTLE."""
+    if not PROGRAM_SEEN:
+        time.sleep(SETTLE)
+        return process.poll() is None
+    return Watch(process.pid, process.poll).until(ASLEEP) == ASLEEP
 
 
 def settle(test, pid):
-    """Waits until the process has settled into a wait: asleep, and making no
-    calls, over two looks (an emulator or valgrind may take a while to get
-    there). One that spins (more than SPIN calls meanwhile) never will."""
-    end = time.monotonic() + DEADLINE
-    first = seen = None
-    while time.monotonic() < end:
-        now = (state(pid), calls(pid))
-        if now[0] == "S" and now == seen:
-            return
-        first = first or now
-        if now[1] - first[1] > SPIN:
-            break
-        seen = now
-        time.sleep(0.1)
-    test.fail(f"it never settled into its wait: {seen}")
+    """Waits until the process has settled into a wait (an emulator or
+    valgrind may take a while to get there); fails the test where it spins
+    or ends instead."""
+    watch = Watch(pid)
+    seen = watch.until(ASLEEP, heeded=VERDICTS)
+    if seen != ASLEEP:
+        test.fail(f"it never settled into its wait ({seen}): {watch.last()}")
 
 
 def assert_sleeps(test, pid, wait=0.5):
@@ -560,6 +683,6 @@ def assert_sleeps(test, pid, wait=0.5):
     a good stretch. One that spun would make thousands, however busy the
     machine it runs on; it never sleeps, and so never settles."""
     settle(test, pid)
-    before = calls(pid)
+    before = look_at(pid).calls
     time.sleep(wait)
-    test.assertLessEqual(calls(pid) - before, 10, "it spun while it waited")
+    test.assertLessEqual(look_at(pid).calls - before, 10, "it spun while it waited")
