@@ -42,6 +42,7 @@
 #include "platform.hpp"
 #include "platform/linux_filter.hpp"
 #include "platform/linux_limit.hpp"
+#include "platform/posix_signals.hpp"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -488,6 +489,8 @@ void protect_relocated_data() noexcept {
 constinit bool poll_is_refused = false;
 
 }  // namespace
+
+void set_up_standard_streams() noexcept { posix_signals::ignore_those_of_failed_writes(); }
 
 // The question musl's isatty asks, the terminal's window size, through
 // syscall(), which the program binds already: isatty would be one more

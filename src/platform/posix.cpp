@@ -1,15 +1,13 @@
 // SPDX-FileCopyrightText: 2026 the vendrel developers
 // SPDX-License-Identifier: MIT
 
-// Descriptors and the terminal test through the POSIX calls, which WASI's C
-// library has too; and, where there are signals, the set-up of the streams.
+// Reading and writing a descriptor through the POSIX calls, which every
+// system here but Windows has (WASI's C library among them). What else each
+// system does is in its own file: linux.cpp, wasi.cpp, other_posix.cpp.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#ifndef __wasi__
-#include <csignal>
-#endif
 
 #include "platform.hpp"
 
@@ -91,33 +89,5 @@ std::ptrdiff_t FileReader::read(char* buffer, std::size_t capacity) const noexce
 std::ptrdiff_t FileWriter::write(char const* bytes, std::size_t count) const noexcept {
   return transfer_when_ready(fd_, true, [&] { return ::write(fd_, bytes, count); });
 }
-
-// Linux asks through syscall() (linux.cpp).
-#ifndef __linux__
-bool is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
-#endif
-
-// Linux's confinement shapes how it waits and ends (linux.cpp).
-#ifndef __linux__
-bool detail::may_sleep_in_poll() noexcept { return true; }
-
-int end(Confinement /*confinement*/, int status) noexcept { return status; }
-#endif
-
-// WASI has no signals: its set-up and confinement are in wasi.cpp.
-#ifndef __wasi__
-// A pipe whose reader has gone and a file grown to the size limit the parent
-// set would end the process by a signal; ignored, each is a failed write.
-void set_up_standard_streams() noexcept {
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
-#ifndef __linux__
-// Other Unix systems confine a process by means of their own (pledge,
-// Capsicum, sandbox profiles); none is applied yet. Linux's is in linux.cpp.
-Confinement confine(bool /*output_is_terminal*/) noexcept { return Confinement::kNone; }
-#endif
-#endif
 
 }  // namespace vendrel::platform

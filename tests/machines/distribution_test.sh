@@ -97,51 +97,62 @@ level=$(fortify_level "$built")
 [[ $level == 3 ]] || fail "Fedora's build fortifies at level $level, not its own 3"
 echo "Fedora's flags: the RPM builds, its tests pass, it lists what was installed, fortified at 3"
 
+# The builds of a distribution's packaging, a row each of the table below:
+# the folder the tarball is unpacked in (which names its log and its
+# package's folder too), what the build is, the function that sets its
+# flags in the build's environment, its configure's arguments beyond the
+# build type and prefix, whether it installs into its package's folder, and
+# the function that checks what else it must show, given the tree and the
+# log. Each is configured, built and tested, and installed where its row
+# says, by one block, distribution_build.
+distribution_build() {
+  local name=$1 what=$2 flags=$3 arguments=() installs=$5 checks=$6
+  [[ $4 == - ]] || read -ra arguments <<<"$4"
+  local unpacked log=$work/$name.log
+  unpacked=$(tree "$name")
+  echo "$what in $unpacked"
+  (
+    # Chained: a failing step must stop the rest, where -e is off (inside ||).
+    "$flags" && export MAKEFLAGS=-j$jobs &&
+      cd "$unpacked" &&
+      cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr "${arguments[@]}" &&
+      cmake --build build &&
+      ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" &&
+      if [[ $installs == yes ]]; then DESTDIR="$work/$name-package" cmake --install build; fi
+  ) >"$log" 2>&1 || fail "the build with $what failed" "$log"
+  grep -E "tests passed" "$log"
+  "$checks" "$unpacked" "$log"
+}
+
 # Arch: makepkg's flags in the environment, its build, check and package().
-arch=$(tree arch)
-echo "Arch's flags in $arch"
-(
-  arch_flags=(-march=x86-64 -mtune=generic -O2 -pipe -fno-plt -fexceptions -Wp,-D_FORTIFY_SOURCE=3
-              -Wformat -Werror=format-security -fstack-clash-protection -fcf-protection
-              -fno-omit-frame-pointer -mno-omit-leaf-frame-pointer)
-  export CFLAGS="${arch_flags[*]}"
+arch_flags() {
+  local flags=(-march=x86-64 -mtune=generic -O2 -pipe -fno-plt -fexceptions -Wp,-D_FORTIFY_SOURCE=3
+               -Wformat -Werror=format-security -fstack-clash-protection -fcf-protection
+               -fno-omit-frame-pointer -mno-omit-leaf-frame-pointer)
+  export CFLAGS="${flags[*]}"
   export CXXFLAGS="$CFLAGS -Wp,-D_GLIBCXX_ASSERTIONS"
   export LDFLAGS='-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now'
-  export MAKEFLAGS=-j$jobs
-  # Chained: a failing step must stop the rest, where -e is off (inside ||).
-  cd "$arch" &&
-    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
-    cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" &&
-    DESTDIR="$work/arch-package" cmake --install build
-) >"$work/arch.log" 2>&1 || fail "Arch's build failed" "$work/arch.log"
-grep -E "tests passed" "$work/arch.log"
-installed=$(files_in "$work/arch-package")
-expected="usr/bin/vendrel $readme_docs usr/share/man/man1/vendrel.1.gz "
-[[ $installed == "$expected" ]] || fail "Arch's install holds: $installed; expected: $expected"
-level=$(fortify_level "$arch/build")
-[[ $level == 3 ]] || fail "Arch's build fortifies at level $level, not its own 3"
-echo "Arch's flags: the tests pass, the install holds what a PKGBUILD lists, fortified at 3"
+}
+arch_checks() {
+  local installed expected level
+  installed=$(files_in "$work/arch-package")
+  expected="usr/bin/vendrel $readme_docs usr/share/man/man1/vendrel.1.gz "
+  [[ $installed == "$expected" ]] || fail "Arch's install holds: $installed; expected: $expected"
+  level=$(fortify_level "$1/build")
+  [[ $level == 3 ]] || fail "Arch's build fortifies at level $level, not its own 3"
+  echo "Arch's flags: the tests pass, the install holds what a PKGBUILD lists, fortified at 3"
+}
 
 # Debian's noopt (DEB_BUILD_OPTIONS=noopt, which its buildds honour): the
 # program at -O0, as dh's cmake build gives it dpkg-buildflags' flags; every
 # test passes, the cost's bars skipped for the level, with no warning and no
 # fortification asked of an unoptimised build.
-noopt=$(tree noopt)
-echo "Debian's noopt flags in $noopt"
-(
-  eval "$(DEB_BUILD_OPTIONS=noopt dpkg-buildflags --export=sh)"
-  export MAKEFLAGS=-j$jobs
-  cd "$noopt" &&
-    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr &&
-    cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
-) >"$work/noopt.log" 2>&1 || fail "the noopt build failed" "$work/noopt.log"
-grep -E "tests passed" "$work/noopt.log"
-! grep -q "warning:" "$work/noopt.log" || fail "the noopt build warns" "$work/noopt.log"
-grep -Eq '[0-9]+ - per_byte_cost \(Skipped\)' "$work/noopt.log" ||
-  fail "the cost's bars were not skipped at -O0" "$work/noopt.log"
-echo "Debian's noopt: the tests pass at -O0, the cost's bars skipped for the level"
+noopt_flags() { eval "$(DEB_BUILD_OPTIONS=noopt dpkg-buildflags --export=sh)"; }
+noopt_checks() {
+  ! grep -q "warning:" "$2" || fail "the noopt build warns" "$2"
+  grep -Eq '[0-9]+ - per_byte_cost \(Skipped\)' "$2" || fail "the cost's bars were not skipped at -O0" "$2"
+  echo "Debian's noopt: the tests pass at -O0, the cost's bars skipped for the level"
+}
 
 # Debian 12's clang with Debian's flags (-g -O2, -D_FORTIFY_SOURCE=2), in a
 # layout of the packager's own (documents in doc/vendrel-VERSION, pages in
@@ -149,31 +160,31 @@ echo "Debian's noopt: the tests pass at -O0, the cost's bars skipped for the lev
 # that layout, the Debian package's test is skipped for it. Then the same
 # build with its folders absolute under a store prefix, as Nix gives them:
 # installed with DESTDIR, nothing is written outside it.
-layout=$(tree layout)
-echo "clang and a layout of a packager's own in $layout"
-(
+own_layout="-DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DOCDIR=doc/vendrel-$version"
+layout_flags() {
   eval "$(dpkg-buildflags --export=sh)"
-  export CXX=clang++ MAKEFLAGS=-j$jobs
-  cd "$layout" &&
-    cmake -B build -S . -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-      -DCMAKE_INSTALL_MANDIR=man -DCMAKE_INSTALL_DOCDIR="doc/vendrel-$version" &&
-    cmake --build build &&
-    ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" &&
-    DESTDIR="$work/layout-package" cmake --install build
-) >"$work/layout.log" 2>&1 || fail "the build in a layout of its own failed" "$work/layout.log"
-grep -E "tests passed" "$work/layout.log"
-installed=$(files_in "$work/layout-package")
-expected="usr/bin/vendrel usr/doc/vendrel-$version/CHANGELOG.md usr/doc/vendrel-$version/README.md "
-expected+="usr/man/man1/vendrel.1.gz "
-[[ $installed == "$expected" ]] || fail "the install holds: $installed; expected: $expected"
-store=$work/store/0000000000000000000000000000000-vendrel-$version
-(
-  cmake "$layout/build" -DCMAKE_INSTALL_PREFIX="$store" -DCMAKE_INSTALL_BINDIR="$store/bin" \
-    -DCMAKE_INSTALL_MANDIR="$store/share/man" -DCMAKE_INSTALL_DOCDIR="$store/share/doc/vendrel" &&
-    ctest --test-dir "$layout/build" --output-on-failure --no-tests=error -R '^(install|package)$'
-) >"$work/store.log" 2>&1 || fail "the install test in a store's layout failed" "$work/store.log"
-[[ ! -e $store ]] || fail "the install test wrote into $store"
-echo "clang, Debian's flags and the packager's layouts: the tests pass, the install holds the layout"
+  export CXX=clang++
+}
+layout_checks() {
+  local installed expected store
+  installed=$(files_in "$work/layout-package")
+  expected="usr/bin/vendrel usr/doc/vendrel-$version/CHANGELOG.md usr/doc/vendrel-$version/README.md "
+  expected+="usr/man/man1/vendrel.1.gz "
+  [[ $installed == "$expected" ]] || fail "the install holds: $installed; expected: $expected"
+  store=$work/store/0000000000000000000000000000000-vendrel-$version
+  (
+    cmake "$1/build" -DCMAKE_INSTALL_PREFIX="$store" -DCMAKE_INSTALL_BINDIR="$store/bin" \
+      -DCMAKE_INSTALL_MANDIR="$store/share/man" -DCMAKE_INSTALL_DOCDIR="$store/share/doc/vendrel" &&
+      ctest --test-dir "$1/build" --output-on-failure --no-tests=error -R '^(install|package)$'
+  ) >"$work/store.log" 2>&1 || fail "the install test in a store's layout failed" "$work/store.log"
+  [[ ! -e $store ]] || fail "the install test wrote into $store"
+  echo "clang, Debian's flags and the packager's layouts: the tests pass, the install holds the layout"
+}
+
+#                  folder what it is                               flags        configure's arguments installs checks
+distribution_build arch   "Arch's flags"                           arch_flags   -                     yes      arch_checks
+distribution_build noopt  "Debian's noopt flags"                   noopt_flags  -                     no       noopt_checks
+distribution_build layout "clang and a layout of a packager's own" layout_flags "$own_layout"         yes      layout_checks
 
 # A compiler that fortifies by itself (Ubuntu's and Gentoo's GCC, Nix's
 # wrapper) keeps its own level: the build adds none below it.

@@ -27,8 +27,8 @@
 #include <string>
 #include <thread>
 
+#include "pipe.hpp"
 #include "platform.hpp"
-#include "posix_pipe.hpp"
 
 namespace vendrel::platform {
 namespace {

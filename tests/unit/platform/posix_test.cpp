@@ -16,8 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "pipe.hpp"
 #include "platform.hpp"
-#include "posix_pipe.hpp"
 
 namespace vendrel::platform {
 namespace {

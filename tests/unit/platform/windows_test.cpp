@@ -7,29 +7,11 @@
 
 #include <string>
 
+#include "pipe.hpp"
 #include "platform.hpp"
 
 namespace vendrel::platform {
 namespace {
-
-struct Pipe {
-  int ends[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(::_pipe(ends, 4096, _O_BINARY), 0); }
-  ~Pipe() {
-    close_end(0);
-    close_end(1);
-  }
-  Pipe(Pipe const&) = delete;
-  Pipe& operator=(Pipe const&) = delete;
-  int reader() const { return ends[0]; }
-  int writer() const { return ends[1]; }
-  void close_end(int i) {
-    if (ends[i] >= 0) {
-      ::_close(ends[i]);
-      ends[i] = -1;
-    }
-  }
-};
 
 TEST(FileReader, GivesTheBytesThenZeroAtTheEnd) {
   Pipe pipe;
