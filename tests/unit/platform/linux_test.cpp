@@ -14,18 +14,24 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "pipe.hpp"
 #include "platform.hpp"
@@ -319,6 +325,117 @@ TEST_P(ConfinedIn, TakesTheModeThatHoldsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, ConfinedIn, testing::ValuesIn(kSurroundings),
                          [](testing::TestParamInfo<Surroundings> const& info) {
+                           return info.param.name;
+                         });
+
+// Where neither close_range nor /proc's listing can close the descriptors,
+// every number below the soft limit is closed, and none from it up: a
+// parent may have lowered the limit after opening one there. The limit is
+// read whichever way the kernel answers: prlimit64 alone, getrlimit alone
+// (where the architecture has it), or neither, where every number below
+// the kernel's default ceiling is closed. The hard limit lies above the
+// soft one.
+struct LimitReading {
+  char const* name;
+  std::array<long, 2> refused;  // beside close_range and /proc's opening; -1 for none
+  bool keeps_the_descriptor_at_the_limit;
+};
+
+#ifdef SYS_getrlimit
+constexpr long kGetrlimit = SYS_getrlimit;
+#else
+constexpr long kGetrlimit = -1;
+#endif
+
+LimitReading const kLimitReadings[] = {
+    {"ThroughPrlimit64Alone", {kGetrlimit, -1}, true},
+#ifdef SYS_getrlimit
+    {"ThroughGetrlimitAlone", {SYS_prlimit64, -1}, true},
+#endif
+    {"Unreadable", {SYS_prlimit64, kGetrlimit}, false},
+};
+
+// Has the kernel fail each call given, for this process, with its error:
+// a parent's policy, as an old kernel or a container would show it.
+void refuse(std::initializer_list<std::pair<long, int>> calls) {
+  std::array<sock_filter, 16> program{};
+  std::size_t size = 0;
+  program[size++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+  for (auto const& [call, error] : calls) {
+    if (call >= 0) {
+      program[size++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1);
+      program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error));
+    }
+  }
+  program[size++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  sock_fprog const filter{.len = static_cast<unsigned short>(size), .filter = program.data()};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) != 0) {
+    ::_exit(5);
+  }
+}
+
+class ClosedByNumber : public ConfiningTest<LimitReading> {};
+
+// The child holds the writing ends of two pipes, at the limit less one and
+// at the limit; once it has confined itself, it says so and waits, and the
+// test sees, by whether each pipe's reader has hung up, which it still
+// holds.
+TEST_P(ClosedByNumber, UpToTheSoftLimitAndNoFurther) {
+  constexpr int kLimit = 32;
+  rlimit held{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &held), 0);
+  if (held.rlim_max <= kLimit) {
+    GTEST_SKIP() << "the hard limit on descriptors here (" << held.rlim_max
+                 << ") leaves no room above a soft limit of " << kLimit;
+  }
+  rlim_t const hard = std::min<rlim_t>(held.rlim_max, 2 * kLimit);
+  Pipe input;
+  Pipe output;
+  Pipe below;
+  Pipe at;
+  pid_t const child = ::fork();
+  if (child == 0) {
+    ::dup2(input.reader(), kStandardInput);
+    ::dup2(output.writer(), kStandardOutput);
+    rlimit limit{hard, hard};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::dup2(below.writer(), kLimit - 1);
+    ::dup2(at.writer(), kLimit);
+    limit.rlim_cur = kLimit;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    auto const& [first, second] = GetParam().refused;
+    refuse({{SYS_close_range, ENOSYS}, {SYS_openat, ENOENT}, {first, ENOSYS}, {second, ENOSYS}});
+    Confinement const confinement = confine(false);
+    char byte = 0;
+    if (confinement != Confinement::kFilter || ::write(kStandardOutput, "o", 1) != 1 ||
+        ::read(kStandardInput, &byte, 1) != 1) {
+      ::_exit(end(confinement, 4));
+    }
+    ::_exit(end(confinement, 3));
+  }
+  output.close_end(1);
+  below.close_end(1);
+  at.close_end(1);
+  // Once it has said so, what it holds is final.
+  char confined = 0;
+  EXPECT_EQ(::read(output.reader(), &confined, 1), 1);
+  std::array<pollfd, 2> readers{{{below.reader(), POLLIN, 0}, {at.reader(), POLLIN, 0}}};
+  EXPECT_GE(::poll(readers.data(), readers.size(), 0), 1);
+  EXPECT_EQ(readers[0].revents & POLLHUP, POLLHUP) << "the descriptor below the limit is open";
+  EXPECT_EQ(readers[1].revents & POLLHUP,
+            GetParam().keeps_the_descriptor_at_the_limit ? 0 : POLLHUP)
+      << "the descriptor at the limit is closed, or open where it should not be";
+  char const given = 'i';
+  EXPECT_EQ(::write(input.writer(), &given, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(LimitReadings, ClosedByNumber, testing::ValuesIn(kLimitReadings),
+                         [](testing::TestParamInfo<LimitReading> const& info) {
                            return info.param.name;
                          });
 
