@@ -16,8 +16,9 @@ import tempfile
 import time
 import unittest
 
-from elf import forge_dynamic_section, name_library, program_interpreter, relro_segment
-from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EMULATED, ENDED,
+from elf import (dynamic_names, forge_dynamic_section, forge_object_form, name_library,
+                 program_interpreter, relro_segment)
+from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EDGES, EMULATED, ENDED,
                      FORBIDDEN_CALL, FORGED_DYNAMIC, HEEDED, INPUT_MODES, INSTRUMENTED, INVALID,
                      NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SPINNING, STATIC, STRACE,
                      VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch, code_folder,
@@ -56,20 +57,22 @@ class ConfinedRuns:
         return opened_file(self, given, os.O_RDONLY | INPUT_MODES[mode])[0]
 
     def spawn(self, stdin, stdout, stderr, env=None, descriptor_3=None, parent=(), inherited=None,
-              through=()):
+              through=(), program=None):
         """Starts vendrel on the given descriptors (None: closed), and on
         descriptor 3 if one is given, or on each target of `inherited`,
         inherited as a careless parent would leave them; every other
         descriptor of the test's is close-on-exec. With a parent's policy
         (refusing_parent's words), it starts under it; `through` is a
         command that execs what follows it in the same process, as
-        strace -D does. Gives the pid."""
+        strace -D does; `program`, another build of vendrel, or a copy of
+        it, to start in its place. Gives the pid."""
         given = {0: stdin, 1: stdout, 2: stderr, 3: descriptor_3, **(inherited or {})}
         skip_beyond_descriptor_limit(self, given)
         actions = [(os.POSIX_SPAWN_CLOSE, target) if fd is None else
                    (os.POSIX_SPAWN_DUP2, fd, target)
                    for target, fd in given.items() if fd is not None or target < 3]
-        command = [*through, *([REFUSING_PARENT, *parent, "--"] if parent else []), *COMMAND]
+        command = [*through, *([REFUSING_PARENT, *parent, "--"] if parent else []),
+                   *(COMMAND if program is None else [program])]
         pid = os.posix_spawn(command[0], command, environment(env), file_actions=actions)
         self.addCleanup(self.reap, pid)
         return pid
@@ -120,7 +123,7 @@ class ConfinedRuns:
         return self.ending(pid), written(), errors_written()
 
     def start_waiting(self, mode, descriptor_3=None, parent=(), env=None, inherited=None,
-                      through=()):
+                      through=(), program=None):
         """vendrel on pipes, waiting for its input after the prompt. Gives
         its pid, the input's writing end and the output's reading end."""
         reader, writer = self.pipe()
@@ -128,7 +131,7 @@ class ConfinedRuns:
             os.set_blocking(reader, False)
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer, env, descriptor_3, parent, inherited,
-                         through)
+                         through, program)
         self.let_go(reader)
         self.let_go(out_writer)
         self.assertEqual(read_exactly(out_reader, PROMPT, writer=pid), PROMPT)
@@ -170,6 +173,43 @@ class ConfinedRuns:
         inherited filter (see confinement_here)."""
         self.assertEqual((fields["Seccomp"], fields.get("Seccomp_filters", "")),
                          confinement_here(seccomp, filters, takes_a_filter))
+
+    def task_once_opened(self, pid):
+        """The task a preloaded library started (VENDREL_FORBIDDEN=clone_vm),
+        the run's child that runs its program (not a tracer's passing
+        child), once it has opened its descriptor: /dev/null for reading,
+        at a number past the standard streams that none of the test's own
+        descriptors the run inherited holds (those the test's own parent
+        left it)."""
+        program = os.readlink(f"/proc/{pid}/exe")
+        inherited = set()
+        for fd in os.listdir("/proc/self/fd"):
+            with contextlib.suppress(OSError):
+                if int(fd) > 2 and os.get_inheritable(int(fd)):
+                    inherited.add(fd)
+
+        def reads_null(child, fd):
+            with open(f"/proc/{child}/fdinfo/{fd}", encoding="ascii") as info:
+                flags = next(line for line in info if line.startswith("flags:")).split()[1]
+            return (fd not in inherited and os.readlink(f"/proc/{child}/fd/{fd}") == "/dev/null"
+                    and int(flags, 8) & os.O_ACCMODE == os.O_RDONLY)
+
+        def opened():
+            for child in read_text(f"/proc/{pid}/task/{pid}/children").split():
+                with contextlib.suppress(FileNotFoundError):
+                    if os.readlink(f"/proc/{child}/exe") == program and any(
+                            reads_null(child, fd) for fd in os.listdir(f"/proc/{child}/fd")):
+                        return child
+            return None
+        self.assertTrue(wait_until(opened), "no task was started, or it opened nothing")
+        return opened()
+
+    def assert_task_ends(self, child):
+        """Killed as the run ends, the task ends a moment after it; the
+        folder of the code it maps goes only then, since on FUSE
+        (disorderfs) a file still open is kept in its folder (.fuse_hidden*)
+        and the folder stays."""
+        self.assertEqual(Watch(int(child)).until(ENDED), ENDED, "the task outlived the run")
 
     def assert_every_thread_filtered(self, pid):
         for task in os.listdir(f"/proc/{pid}/task"):
@@ -554,14 +594,7 @@ class Confinement(ConfinedRuns, TestCase):
                 pid, writer, out_reader = self.start_with_foreign_code(
                     stack, environment_, library, name, policy)
                 if environment_.get("VENDREL_FORBIDDEN") == "clone_vm":
-                    # The task, the run's child, has opened its descriptor.
-                    children = f"/proc/{pid}/task/{pid}/children"
-                    self.assertTrue(wait_until(lambda: read_text(children).split()),
-                                    "no task was started")
-                    child = read_text(children).split()[0]
-                    self.assertTrue(wait_until(lambda: any(
-                        os.readlink(f"/proc/{child}/fd/{fd}") == "/dev/null"
-                        for fd in os.listdir(f"/proc/{child}/fd"))), "the task opened nothing")
+                    child = self.task_once_opened(pid)
                 # One filter: the run's own, or the parent's alone where it
                 # refuses one.
                 self.assert_confinement(self.once_confined(pid, "2", 1), "2", 1)
@@ -569,12 +602,86 @@ class Confinement(ConfinedRuns, TestCase):
                 self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
                 self.answers_the_date(pid, writer, out_reader)
                 if environment_.get("VENDREL_FORBIDDEN") == "clone_vm":
-                    # Killed as the run ends, the task ends a moment after
-                    # it; the folder of the code it maps goes only then,
-                    # since on FUSE (disorderfs) a file still open is kept
-                    # in its folder (.fuse_hidden*) and the folder stays.
-                    self.assertEqual(Watch(int(child)).until(ENDED), ENDED,
-                                     "the task outlived the run")
+                    self.assert_task_ends(child)
+
+    # The program's own code in forms the loader takes and this machine's
+    # linker never writes: (what, the object forged, its form). The run
+    # reads each object's names all the same, and takes strict mode.
+    OBJECT_FORMS = [
+        ("the program's dynamic section read-only, its addresses left relative (MIPS, RISC-V)",
+         "program", "read-only dynamic section"),
+        ("the C library's dynamic section read-only", "C library", "read-only dynamic section"),
+        ("the C library's dynamic header first", "C library", "dynamic header first"),
+    ]
+
+    def loaded_files(self, pid):
+        """The files a waiting run has mapped, each once: the objects the
+        loader loaded."""
+        with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+            # The path, last, may hold spaces.
+            return {fields[5] for fields in (line.rstrip("\n").split(maxsplit=5) for line in maps)
+                    if len(fields) == 6 and fields[5].startswith("/")}
+
+    @unittest.skipUnless(CONFINED and not STATIC and not WRAPPER,
+                         "only a dynamic program, run as it is, loads objects of its own")
+    def test_the_programs_own_code_in_any_form_the_loader_takes_keeps_strict_mode(self):
+        # The C library, as the program needs it (libc.so.6, or alpha's
+        # libc.so.6.1), where a waiting run has it.
+        pid, writer, out_reader = self.start_waiting("strict")
+        needed, library = next(((name, path) for path in self.loaded_files(pid)
+                                for name in [dynamic_names(path)[1]]
+                                if name in dynamic_names(VENDREL)[0]
+                                and name.startswith("libc.so")), (None, None))
+        self.answers_the_date(pid, writer, out_reader)
+        self.assertIsNotNone(library, "the run loaded no C library that the program needs")
+        for what, forged, form in self.OBJECT_FORMS:
+            with self.subTest(form=what), code_folder() as folder:
+                copy = os.path.join(folder, "vendrel" if forged == "program" else needed)
+                forge_object_form(VENDREL if forged == "program" else library, copy, form)
+                pid, writer, out_reader = self.start_waiting(
+                    "strict", env={"LD_LIBRARY_PATH": "."},
+                    program=copy if forged == "program" else None)
+                self.assertIn(os.path.realpath(copy), self.loaded_files(pid))
+                self.assert_confinement(self.once_confined(pid, "1", 0), "1", 0)
+                self.answers_the_date(pid, writer, out_reader)
+
+    # The run's tables of loaded objects at their edges, by the program's
+    # own code alone (vendrel_edges and the libraries it needs, see
+    # tests/CMakeLists.txt): (what, the build of its thirteenth library, the
+    # objects loaded and the names they need, the mode). Filled exactly, the
+    # run takes strict mode; one more than the run notes proves nothing, and
+    # it takes the filter. The thirteenth library, listed last, gives its
+    # name before its needs, so that the run has read it when one of those
+    # is one too many.
+    LOADED_OBJECT_EDGES = [
+        ("16 objects needing 32 names, the last of them on the last object listed", "", 16, 32,
+         "strict"),
+        ("17 objects, the last one listed one too many", "_one_more_object", 17, 32, "filter"),
+        ("33 names, the last on the last object listed", "_one_more_name", 16, 33, "filter"),
+    ]
+
+    @unittest.skipUnless(EDGES and CONFINED and not WRAPPER,
+                         "no program needing libraries of its own was built (a dynamic program "
+                         "only), or it would run under a runner")
+    def test_the_tables_of_loaded_objects_hold_them_to_their_edges(self):
+        built = os.path.dirname(EDGES)
+        for what, build, objects, names, mode in self.LOADED_OBJECT_EDGES:
+            with self.subTest(edges=what), code_folder() as folder:
+                for number in range(1, 15):
+                    name = f"libvendrel_edge_{number:02}.so"
+                    if number == 13:
+                        forge_object_form(os.path.join(built, f"libvendrel_edge_13{build}.so"),
+                                          os.path.join(folder, name), "name first")
+                    else:
+                        shutil.copy(os.path.join(built, name), os.path.join(folder, name))
+                pid, writer, out_reader = self.start_waiting(
+                    "strict", env={"LD_LIBRARY_PATH": "."}, program=EDGES)
+                loaded = self.loaded_files(pid)
+                self.assertEqual((len(loaded), sum(len(dynamic_names(path)[0]) for path in loaded)),
+                                 (objects, names))
+                self.assert_confinement(self.once_confined(pid, *self.MODES[mode]),
+                                        *self.MODES[mode])
+                self.answers_the_date(pid, writer, out_reader)
 
     # Descriptors a careless parent leaves open where the kernel has no
     # close_range, so that the run lists them in /proc: numbers of one to
@@ -756,6 +863,25 @@ class WithoutCloseRange(ConfinedRuns, TestCase):
             writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
             self.held.add(writer)
             self.answers_the_date(pid, writer, out_reader)
+
+    @unittest.skipUnless(FORBIDDEN_CALL, no_library_to_preload("to start a task from"))
+    def test_a_task_sharing_the_table_keeps_its_descriptor_out_of_the_runs(self):
+        # The table is made the run's own before the listing: the task that
+        # shares it and the run's memory (a parent's library's) opens a
+        # descriptor once the run waits, into its own copy alone. The
+        # library is foreign code, so the run takes the filter.
+        strace = [STRACE, "-D", "-f", "-qq", "-o", "/dev/null", "-e", "trace=close_range",
+                  "-e", "inject=close_range:error=ENOSYS"]
+        with preloadable(FORBIDDEN_CALL) as library:
+            _, held = self.pipe()
+            pid, writer, out_reader = self.start_waiting(
+                "strict", env={"LD_PRELOAD": library, "VENDREL_FORBIDDEN": "clone_vm"},
+                inherited={2: held, 5: held}, through=strace)
+            child = self.task_once_opened(pid)
+            self.assert_confinement(self.once_confined(pid, "2", 1), "2", 1)
+            self.assertEqual(sorted(os.listdir(f"/proc/{pid}/fd")), ["0", "1"])
+            self.answers_the_date(pid, writer, out_reader)
+            self.assert_task_ends(child)
 
     def test_a_listing_of_a_table_still_shared_proves_nothing(self):
         # Without close_range, and with the run's first unshare, its

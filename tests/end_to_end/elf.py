@@ -6,6 +6,7 @@ program headers, its relocated data, the loader it names), and the copies of
 a library they forge with a dynamic section or a name of their own."""
 
 import os
+import shutil
 import struct
 
 
@@ -137,3 +138,56 @@ def name_library(library, copy, name):
     image[at:at + room] = name.encode().ljust(room, b"\0")
     with open(copy, "wb") as file:
         file.write(image)
+
+
+def dynamic_names(path):
+    """The names an ELF object's dynamic section gives: those it needs
+    (DT_NEEDED), in their order, and its own (DT_SONAME), or None."""
+    with open(path, "rb") as file:
+        image = file.read()
+    elf = ElfLayout(image)
+    headers = [fields for _, fields in elf.program_headers()]
+    _, _, start, _, _, in_file, _, _ = next(fields for fields in headers if fields[0] == 2)
+    entries = list(struct.iter_unpack(elf.dynamic, image[start:start + in_file]))
+    address = next(value for tag, value in entries if tag == 5)  # DT_STRTAB
+    # Where the address lies in the file: the loaded segment (PT_LOAD) holding it.
+    strings = next(offset + address - at for kind, _, offset, at, _, in_file, _, _ in headers
+                   if kind == 1 and at <= address < at + in_file)
+
+    def name(at):
+        return image[strings + at:image.index(b"\0", strings + at)].decode()
+    return ([name(value) for tag, value in entries if tag == 1],
+            next((name(value) for tag, value in entries if tag == 14), None))
+
+
+def forge_object_form(original, copy, form):
+    """Writes to `copy` the object (a program or a library) in a form the
+    loader takes and this machine's linker never writes: "read-only dynamic
+    section", its program header (PT_DYNAMIC) without the writable flag, so
+    that the loader leaves the addresses in it relative to the object's
+    base, as on MIPS and RISC-V; "dynamic header first", that header before
+    every other; or "name first", the name it gives itself (DT_SONAME)
+    before every other entry of its dynamic section. The others keep their
+    order."""
+    with open(original, "rb") as file:
+        image = bytearray(file.read())
+    elf = ElfLayout(image)
+    headers = list(elf.program_headers())
+    dynamic = next(i for i, (_, fields) in enumerate(headers) if fields[0] == 2)
+    fields = [fields for _, fields in headers]
+    if form == "read-only dynamic section":
+        kind, flags, *rest = fields[dynamic]
+        fields[dynamic] = (kind, flags & ~2, *rest)  # PF_W
+    elif form == "dynamic header first":
+        fields.insert(0, fields.pop(dynamic))
+    else:
+        _, _, start, _, _, in_file, _, _ = fields[dynamic]
+        entries = list(struct.iter_unpack(elf.dynamic, image[start:start + in_file]))
+        entries.insert(0, entries.pop(next(i for i, (tag, _) in enumerate(entries) if tag == 14)))
+        image[start:start + in_file] = b"".join(struct.pack(elf.dynamic, *entry)
+                                                for entry in entries)
+    for (at, _), forged in zip(headers, fields):
+        elf.pack_program_header(at, *forged)
+    with open(copy, "wb") as file:
+        file.write(image)
+    shutil.copymode(original, copy)

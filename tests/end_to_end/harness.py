@@ -49,6 +49,9 @@ FORGED_DYNAMIC = os.environ.get("VENDREL_FORGED_DYNAMIC", "")
 NAMED_AS_GIVEN = os.environ.get("VENDREL_NAMED_AS_GIVEN", "")
 # Two libraries that need each other, the first and the second.
 CYCLE = tuple(filter(None, os.environ.get("VENDREL_CYCLE", "").split("|")))
+# The program built again to need libraries of its own, which lie beside it
+# (libvendrel_edge_NN.so), filling the run's tables of loaded objects.
+EDGES = os.environ.get("VENDREL_EDGES", "")
 
 # A program that starts another under a seccomp policy of its own refusing
 # the calls it is given (close_range:ENOSYS, say), as an old kernel or a
