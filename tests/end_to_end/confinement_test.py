@@ -18,12 +18,12 @@ import unittest
 
 from elf import (dynamic_names, forge_dynamic_section, forge_object_form, name_library,
                  program_interpreter, relro_segment)
-from harness import (AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EDGES, EMULATED, ENDED,
-                     FORBIDDEN_CALL, FORGED_DYNAMIC, HEEDED, INPUT_MODES, INSTRUMENTED, INVALID,
-                     NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SPINNING, STATIC, STRACE,
-                     VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch, code_folder,
-                     confinement_here, environment, fill, once_ended, opened_file, preloadable,
-                     read_exactly, read_to_end, read_until, reaper, run,
+from harness import (ASLEEP, AUDIT_MODULE, COMMAND, CONFINED, CYCLE, DEADLINE, EDGES, EMULATED,
+                     ENDED, FORBIDDEN_CALL, FORGED_DYNAMIC, HEEDED, INPUT_MODES, INSTRUMENTED,
+                     INVALID, NAMED_AS_GIVEN, PROMPT, REFUSING_PARENT, SELF_NEEDED, SPINNING,
+                     STATIC, STRACE, VALID, VENDREL, WASI, WINDOWS, WRAPPER, TestCase, Watch,
+                     code_folder, confinement_here, environment, fill, once_ended, opened_file,
+                     preloadable, read_exactly, read_to_end, read_until, reaper, run,
                      skip_beyond_descriptor_limit, start_piped, status_fields, strace_refusal,
                      surroundings, wait_until, youngest_descendant)
 
@@ -741,7 +741,9 @@ class Confinement(ConfinedRuns, TestCase):
         # read fails at once (EAGAIN) and the run tries it again, spinning
         # on its core until the bytes come, strict mode's known limit
         # (doc/security.md). The watch sees it spin, not sleep, and the
-        # answer is exact all the same.
+        # answer is exact all the same. Where strict mode is refused here (a
+        # parent's filter), the run's filter keeps poll, and it sleeps.
+        wanted = SPINNING if surroundings().strict_refused is None else ASLEEP
         reader, writer = self.pipe()
         out_reader, out_writer = self.pipe()
         pid = self.spawn(reader, out_writer, out_writer)
@@ -751,7 +753,7 @@ class Confinement(ConfinedRuns, TestCase):
         os.set_blocking(reader, False)
         os.write(writer, b"29 2 ")
         watch = Watch(pid)
-        self.assertEqual(watch.until(SPINNING), SPINNING, watch.last())
+        self.assertEqual(watch.until(wanted), wanted, watch.last())
         os.write(writer, b"2000\n")
         self.assertEqual(read_exactly(out_reader, VALID, writer=pid), VALID)
         self.assertEqual(self.ending(pid), 0)

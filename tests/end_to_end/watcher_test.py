@@ -7,7 +7,7 @@ a scripted task under a clock of the test's, so that no process runs."""
 
 import unittest
 
-from harness import ASLEEP, ENDED, GAP, SPIN, SPINNING, Look, Watch, judge
+from harness import ASLEEP, ENDED, GAP, SPIN, SPINNING, VERDICTS, Look, Watch, judge
 
 
 def looks(*given):
@@ -116,6 +116,10 @@ class Waits(unittest.TestCase):
             with self.subTest(what):
                 task = ScriptedTask(script, reaped_from, status=3)
                 watch = task.watch(reaped=reaped_from is not None)
+                # Every verdict heeded unless the case says otherwise, as
+                # where the program's own state shows, whatever the runner
+                # of the build these tests are registered in.
+                heeded = VERDICTS if heeded is None else heeded
                 self.assertEqual(watch.until(wanted, heeded=heeded), verdict)
                 self.assertEqual(len(task.taken), taken)
                 self.assertEqual(watch.status, 3 if reaped_from else None)
