@@ -22,11 +22,14 @@
 # of them run, in a folder of their own:
 #   root          the root made and its packages installed (and its copy);
 #   contributors  the copy's further packages (given workflows);
-#   set-up        the user's part in the root;
+#   set-up        the user's README commands in the root;
+#   package       there, the Build-Depends installed and the package built;
 #   workflows     the user's workflows in the copy (given workflows).
 # Installing takes one core (dpkg installs one package at a time) and the
-# user's commands every core their builds use, so that a scheduler that
-# counts cores gives them apart.
+# README's commands every core their builds use, so that a scheduler that
+# counts cores gives them apart. VENDREL_BUILD_JOBS, where set, is the jobs
+# of the package's build and of each workflow's build and test runs (run
+# step by step where fewer than the presets' 4; workflow_steps.sh).
 #
 # Needs root, debootstrap and unshare (util-linux), and the Debian mirror;
 # without them it reports itself skipped (status 77), or fails where every
@@ -43,7 +46,7 @@ while [[ ${1:-} == --* ]]; do
 done
 case $stage in
   all) ;;
-  root | contributors | set-up | workflows) [[ -n $folder ]] || { echo "--stage needs --in"; exit 2; } ;;
+  root | contributors | set-up | package | workflows) [[ -n $folder ]] || { echo "--stage needs --in"; exit 2; } ;;
   *) echo "a stage this script does not know: $stage"; exit 2 ;;
 esac
 codename=$1
@@ -123,6 +126,30 @@ enter() {
   ' bash "$1" "$2"
 }
 
+# The user's part: a clone, then each command, which must pass with no test
+# left out; the build-and-run command must answer a date given on its input.
+checks() {
+  local command
+  for command in "$@"; do
+    printf 'echo %q\n' "+ $command"
+    if [[ $command == "$build_and_run" ]]; then
+      printf 'out=$(printf "29 2 2000\\n" | { %s; } 2>/var/tmp/run.log | tail -c 35)\n' "$command"
+      echo '[[ $out == " DIGITE DIA MES ANO:  DATA VALIDA: " ]] ||'
+      echo '  { tail -n 30 /var/tmp/run.log; echo "no answer: $out"; fail=1; }'
+      continue
+    fi
+    echo 'started=$SECONDS'
+    printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$command"
+    echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
+    echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log && ! skipped_by_design; then'
+    echo '  sed -n "/The following tests did not run/,\$p" /var/tmp/workflow.log; echo "a test was skipped"; fail=1'
+    echo 'else'
+    echo '  grep -E "tests passed" /var/tmp/workflow.log'
+    echo 'fi'
+    echo 'echo "  ($((SECONDS - started)) s)"'
+  done
+}
+
 # The root, with the scripts each stage runs in it; given workflows, a copy
 # of it as it is before the user's part.
 make_root() {
@@ -163,39 +190,16 @@ make_root() {
       fi
     done
   } >"$root/srv/contributors.sh"
-  # The user's part: the README's two commands, then the package built with
-  # what its Build-Depends name.
+  # The user's parts: the README's two commands; the package built with
+  # what its Build-Depends name; the workflows.
+  as_newcomer set-up.sh >"$root/srv/set-up-part.sh"
   {
     echo 'set -euo pipefail'
     echo 'export DEBIAN_FRONTEND=noninteractive'
-    as_newcomer set-up.sh
     apt_line "apt-get install build-essential lintian && apt-get build-dep /srv/distribution"
     as_newcomer distribution.sh
-  } >"$root/srv/user-part.sh"
+  } >"$root/srv/package-part.sh"
   as_newcomer workflows.sh >"$root/srv/workflows-part.sh"
-  # The user's part: a clone, then each command, which must pass with no test
-  # left out; the build-and-run command must answer a date given on its input.
-  checks() {
-    local command
-    for command in "$@"; do
-      printf 'echo %q\n' "+ $command"
-      if [[ $command == "$build_and_run" ]]; then
-        printf 'out=$(printf "29 2 2000\\n" | { %s; } 2>/var/tmp/run.log | tail -c 35)\n' "$command"
-        echo '[[ $out == " DIGITE DIA MES ANO:  DATA VALIDA: " ]] ||'
-        echo '  { tail -n 30 /var/tmp/run.log; echo "no answer: $out"; fail=1; }'
-        continue
-      fi
-      echo 'started=$SECONDS'
-      printf 'if ! %s >/var/tmp/workflow.log 2>&1; then\n' "$command"
-      echo '  tail -n 60 /var/tmp/workflow.log; echo "failed"; fail=1'
-      echo 'elif grep -q "The following tests did not run" /var/tmp/workflow.log && ! skipped_by_design; then'
-      echo '  sed -n "/The following tests did not run/,\$p" /var/tmp/workflow.log; echo "a test was skipped"; fail=1'
-      echo 'else'
-      echo '  grep -E "tests passed" /var/tmp/workflow.log'
-      echo 'fi'
-      echo 'echo "  ($((SECONDS - started)) s)"'
-    done
-  }
   cat >"$root/srv/as-newcomer.sh" <<'EOF'
 set -uo pipefail
 # The one skip no package can mend: the filter's proof where clang has no
@@ -209,20 +213,14 @@ skipped_by_design() {
 }
 [[ -d vendrel ]] || git clone --quiet /srv/vendrel.git vendrel || exit 1
 cd vendrel || exit 1
+source tests/machines/workflow_steps.sh
 fail=0
 source "$1"
 exit $fail
 EOF
   checks "$build_and_run" "$test_command" >"$root/srv/set-up.sh"
-  checks "${workflows[@]/#/cmake --workflow --preset }" >"$root/srv/workflows.sh"
   mkdir "$root/srv/distribution"
   cp -r "$source/tests/machines/distribution/debian" "$root/srv/distribution/"
-  cat >"$root/srv/distribution.sh" <<'EOF'
-echo "+ tests/machines/distribution/debian_build.sh"
-version=$(<build/version)
-packaging/source-tarball "$version" "/var/tmp/vendrel-$version.tar.gz" &&
-  tests/machines/distribution/debian_build.sh "/var/tmp/vendrel-$version.tar.gz" || fail=1
-EOF
   cp /etc/resolv.conf "$root/etc/resolv.conf"
 
   enter "$root" as-root.sh
@@ -233,12 +231,33 @@ EOF
 
 # What a stage found, once it passed.
 passed() { echo "Debian $(cut -d. -f1 "$1/etc/debian_version") ($codename) from nothing: $2"; }
-user_part() {
-  enter "$root" user-part.sh
+set_up_part() {
+  enter "$root" set-up-part.sh
   passed "$root" "the set-up passes"
+}
+package_part() {
+  printf 'jobs=%s\n' "${VENDREL_BUILD_JOBS:-4}" >"$root/srv/distribution.sh"
+  cat >>"$root/srv/distribution.sh" <<'EOF'
+echo "+ tests/machines/distribution/debian_build.sh"
+version=$(<build/version)
+packaging/source-tarball "$version" "/var/tmp/vendrel-$version.tar.gz" &&
+  VENDREL_BUILD_JOBS=$jobs tests/machines/distribution/debian_build.sh "/var/tmp/vendrel-$version.tar.gz" || fail=1
+EOF
+  enter "$root" package-part.sh
+  passed "$root" "the package builds"
   remove "$root"
 }
 workflows_part() {
+  # Each workflow as CONTRIBUTING.md gives it, or with the jobs given.
+  local commands=() name
+  for name in "${workflows[@]}"; do
+    if [[ -n ${VENDREL_BUILD_JOBS:-} ]] && ((VENDREL_BUILD_JOBS < 4)); then
+      commands+=("workflow_steps $name $VENDREL_BUILD_JOBS")
+    else
+      commands+=("cmake --workflow --preset $name")
+    fi
+  done
+  checks "${commands[@]}" >"$copy/srv/workflows.sh"
   enter "$copy" workflows-part.sh
   passed "$copy" "the workflows pass"
   remove "$copy"
@@ -246,12 +265,14 @@ workflows_part() {
 case $stage in
   root) make_root ;;
   contributors) if ((${#workflows[@]})); then enter "$copy" contributors.sh; fi ;;
-  set-up) user_part ;;
+  set-up) set_up_part ;;
+  package) package_part ;;
   workflows) if ((${#workflows[@]})); then workflows_part; fi ;;
   all)
     make_root
     if ((${#workflows[@]})); then enter "$copy" contributors.sh; fi
-    user_part
+    set_up_part
+    package_part
     if ((${#workflows[@]})); then workflows_part; fi
     ;;
 esac

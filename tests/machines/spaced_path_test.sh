@@ -20,24 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A workflow's steps one by one, with the jobs given, else the workflow.
-workflow() {
-  [[ -n ${VENDREL_BUILD_JOBS:-} ]] || { cmake --workflow --preset "$1"; return; }
-  local steps type name
-  steps=$(python3 -c 'import json, sys
-for preset in json.load(open("CMakePresets.json", encoding="utf-8"))["workflowPresets"]:
-    if preset["name"] == sys.argv[1]:
-        for step in preset["steps"]:
-            print(step["type"], step["name"])' "$1") || return
-  [[ -n $steps ]] || { echo "CMakePresets.json names no workflow $1"; return 1; }
-  while read -r type name; do
-    case $type in
-      configure) cmake --preset "$name" ;;
-      build) cmake --build --preset "$name" --parallel "$VENDREL_BUILD_JOBS" ;;
-      test) ctest --preset "$name" --parallel "$VENDREL_BUILD_JOBS" ;;
-      *) echo "a workflow step of an unknown kind: $type" && false ;;
-    esac || return
-  done <<<"$steps"
-}
+source "$source/tests/machines/workflow_steps.sh"
+workflow() { workflow_steps "$1" "${VENDREL_BUILD_JOBS:-}"; }
 
 node=
 if [[ " ${workflows[*]} " == *" wasi "* ]]; then

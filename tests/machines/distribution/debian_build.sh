@@ -5,9 +5,10 @@
 # debian_build.sh TARBALL: builds the release's source tarball as Debian
 # builds a package: the tarball as the upstream one, a debian/ of dh with no
 # overrides (this folder's, a test fixture: the project ships none),
-# dpkg-buildpackage at parallel=4 with Debian's own flags, the project's
-# tests run by dh_auto_test; then lintian over the source and binary
-# packages, which must find no error or warning, and the package's files.
+# dpkg-buildpackage at parallel=4 (VENDREL_BUILD_JOBS, where set) with
+# Debian's own flags, the project's tests run by dh_auto_test; then lintian
+# over the source and binary packages, which must find no error or warning,
+# and the package's files.
 # Run as an ordinary user, with the fixture's Build-Depends, lintian and
 # dpkg-dev installed.
 set -euo pipefail
@@ -29,7 +30,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -R -d "@$(<"$tree/packaging/s
 cp "$tree/packaging/copyright" "$tree/debian/copyright"
 
 echo "dpkg-buildpackage in $tree"
-(cd "$tree" && DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) >"$work/build.log" 2>&1 ||
+(cd "$tree" && DEB_BUILD_OPTIONS=parallel=${VENDREL_BUILD_JOBS:-4} dpkg-buildpackage -us -uc) >"$work/build.log" 2>&1 ||
   { tail -n 80 "$work/build.log"; echo "dpkg-buildpackage failed"; exit 1; }
 grep -E "tests passed|Total Test time" "$work/build.log"
 grep -q "100% tests passed" "$work/build.log" || { echo "dh_auto_test ran no passing suite"; exit 1; }
